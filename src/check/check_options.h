@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "format/file_format.h"
+#include "utils/chr/chr_style.h"
+
+namespace seqvet {
+
+// The options of one check run, shared read-only by every worker.
+struct CheckOptions {
+  std::uint64_t max_errors = 50;
+  std::optional<FileFormat> format;
+  std::optional<ChrStyle> chr_style;
+  bool quiet = false;
+};
+
+}  // namespace seqvet

@@ -1,0 +1,97 @@
+#include "format/detect_format.h"
+
+#include "input/line_source.h"
+#include "utils/lowercase.h"
+#include "utils/parse_int.h"
+#include "utils/path_text.h"
+#include "utils/white_space.h"
+
+namespace seqvet {
+namespace {
+
+bool ends_with(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+std::optional<FileFormat> format_from_path(const std::string& path) {
+  std::string name = to_lower_unicode(path_text(path));
+  if (ends_with(name, ".gz")) {
+    name.resize(name.size() - 3);
+  } else if (ends_with(name, ".bgz")) {
+    name.resize(name.size() - 4);
+  }
+  struct Ending {
+    std::string_view suffix;
+    FileFormat format;
+  };
+  static constexpr Ending kEndings[] = {
+      {".vcf", FileFormat::Vcf},    {".fq", FileFormat::Fastq},    {".fastq", FileFormat::Fastq},
+      {".fa", FileFormat::Fasta},   {".fasta", FileFormat::Fasta}, {".fna", FileFormat::Fasta},
+      {".faa", FileFormat::Fasta},  {".bed", FileFormat::Bed},     {".gff", FileFormat::Gff3},
+      {".gff3", FileFormat::Gff3},  {".gtf", FileFormat::Gtf},     {".sam", FileFormat::Sam},
+  };
+  for (const auto& ending : kEndings) {
+    if (ends_with(name, ending.suffix)) return ending.format;
+  }
+  return std::nullopt;
+}
+
+std::optional<FileFormat> format_from_first_lines(std::string_view first_line,
+                                                  std::optional<std::string_view> third_line) {
+  const std::string_view line = trim_end_white_space(first_line);
+  if (starts_with(line, "##fileformat=VCF") || starts_with(line, "#CHROM")) return FileFormat::Vcf;
+  if (line.empty()) return std::nullopt;
+  if (line.front() == '>') return FileFormat::Fasta;
+  if (line.size() >= 4 && line[3] == '\t') {
+    for (std::string_view tag : {"@HD", "@SQ", "@RG", "@PG", "@CO"}) {
+      if (starts_with(line, tag)) return FileFormat::Sam;
+    }
+  }
+  if (line.front() == '@' && third_line) {
+    const std::string_view third = trim_end_white_space(*third_line);
+    if (!third.empty() && third.front() == '+') return FileFormat::Fastq;
+  }
+  std::size_t tabs = 0;
+  for (char c : line) tabs += c == '\t';
+  if (tabs == 8) {
+    std::string_view fields[9];
+    std::string_view rest = line;
+    for (int i = 0; i < 8; ++i) {
+      const std::size_t tab = rest.find('\t');
+      fields[i] = rest.substr(0, tab);
+      rest.remove_prefix(tab + 1);
+    }
+    fields[8] = rest;
+    if (parse_i64(fields[3]) && parse_i64(fields[4])) return FileFormat::Gff3;
+    return FileFormat::Bed;
+  }
+  if (tabs >= 2 && tabs <= 14) return FileFormat::Bed;
+  return std::nullopt;
+}
+
+std::optional<FileFormat> detect_format(const std::string& path) {
+  if (auto by_name = format_from_path(path)) return by_name;
+  auto source = open_input(path);
+  if (!source) return std::nullopt;
+  std::string first;
+  if (!source->read_line_text(first)) return std::nullopt;
+  std::optional<std::string> third;
+  if (!trim_end_white_space(first).empty() && first.front() == '@') {
+    std::string second_line;
+    std::string third_line;
+    (void)source->read_line_text(second_line);
+    (void)source->read_line_text(third_line);
+    third = std::move(third_line);
+  }
+  std::optional<std::string_view> third_view;
+  if (third) third_view = *third;
+  return format_from_first_lines(first, third_view);
+}
+
+}  // namespace seqvet

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <memory>
+
+#include "utils/io_error.h"
+
+namespace seqvet {
+
+// Streaming decoder of concatenated gzip members read from a file descriptor (not owned): the
+// decompressed stream continues across member boundaries and ends only when the input ends at
+// a member boundary. Uses ISA-L's inflate.
+class GzipDecoder {
+ public:
+  explicit GzipDecoder(int fd);
+  ~GzipDecoder();
+  GzipDecoder(const GzipDecoder&) = delete;
+  GzipDecoder& operator=(const GzipDecoder&) = delete;
+
+  // Decompresses into `out`; returns the number of bytes written, 0 at the end of the stream.
+  [[nodiscard]] std::expected<std::size_t, IoError> read(char* out, std::size_t capacity);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace seqvet

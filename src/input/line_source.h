@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "utils/io_error.h"
+
+namespace seqvet {
+
+class GzipDecoder;
+
+// A buffered, forward-only reader over one plain or gzip file that hands out one line at a
+// time. Owns the file; bytes are delivered exactly as stored (after decompression). After a read
+// error the source must not be read further (every later read repeats the error).
+class LineSource {
+ public:
+  LineSource(LineSource&& other) noexcept;
+  LineSource& operator=(LineSource&& other) noexcept;
+  LineSource(const LineSource&) = delete;
+  LineSource& operator=(const LineSource&) = delete;
+  ~LineSource();
+
+  // Appends the bytes up to and including the next LF (or to the end of the stream) to `buffer`;
+  // returns how many were appended, 0 at the end of the stream.
+  [[nodiscard]] std::expected<std::size_t, IoError> read_line_bytes(std::string& buffer);
+
+  // As read_line_bytes, but the bytes must be valid UTF-8; otherwise `buffer` is restored, the
+  // bytes are consumed and "stream did not contain valid UTF-8" is returned.
+  [[nodiscard]] std::expected<std::size_t, IoError> read_line_text(std::string& buffer);
+
+  // The next line with its terminator as a view that stays valid until the next call; an empty
+  // view means the end of the stream. Avoids the copy of read_line_bytes when the line lies
+  // within the read buffer.
+  [[nodiscard]] std::expected<std::string_view, IoError> next_line();
+
+  bool is_gzip() const { return decoder_ != nullptr; }
+
+ private:
+  friend std::expected<LineSource, IoError> open_input(const std::string& path);
+  LineSource(int fd, bool gzip);
+
+  // Refills the read buffer; returns the number of bytes now available, 0 at the end.
+  std::expected<std::size_t, IoError> fill();
+
+  int fd_ = -1;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  std::unique_ptr<GzipDecoder> decoder_;
+  std::string spill_;  // a line that spans refills of the read buffer
+  bool failed_ = false;
+  IoError error_;
+};
+
+// Opens `path` (raw bytes). Gzip is decided by the magic bytes 1F 8B; only when fewer than two
+// bytes can be read does the name decide (".gz" or ".bgz", ignoring case).
+[[nodiscard]] std::expected<LineSource, IoError> open_input(const std::string& path);
+
+// Whether the fixer writes gzip output for `path`: the magic bytes, or else the name.
+bool is_gzip_path(const std::string& path);
+
+// True when the lower-cased path text ends in ".gz" or ".bgz".
+bool has_gzip_name(const std::string& path);
+
+}  // namespace seqvet

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string_view>
+
+#include "input/line_source.h"
+#include "linters/lint_context.h"
+#include "linters/read_failure.h"
+#include "utils/utf8.h"
+
+namespace seqvet {
+
+// Removes every trailing LF and CR, whatever their number and order.
+inline std::string_view strip_line_terminator(std::string_view raw) {
+  while (!raw.empty() && (raw.back() == '\n' || raw.back() == '\r')) raw.remove_suffix(1);
+  return raw;
+}
+
+// The line loop shared by every linter. `Rules` supplies the format's texts and logic:
+//   static constexpr std::string_view kUtf8Message;  // GLB003 message
+//   static constexpr std::string_view kCrlfHelp;     // GLB001 help
+//   bool on_line(LintContext&, std::string_view line);  // a decoded, stripped line; returns true
+//                                                      // when the error-limit test follows
+//   void on_end(LintContext&);                         // end-of-input checks
+// The loop numbers lines, reports GLB001 once, strips terminators, reports GLB003, applies the
+// per-file error limit and reports read failures as GLB002.
+template <class Rules>
+FileReport run_line_loop(std::string_view path, LineSource& source, const CheckOptions& options,
+                         FileFormat format, Rules& rules) {
+  LintContext ctx(path, options, format);
+  bool crlf_reported = false;
+  for (;;) {
+    auto next = source.next_line();
+    if (!next) {
+      ctx.report.add(read_failure_diagnostic(path, ctx.line_number + 1, next.error()));
+      break;
+    }
+    const std::string_view raw = *next;
+    if (raw.empty()) break;
+    ++ctx.line_number;
+
+    if (!crlf_reported && raw.size() >= 2 && raw[raw.size() - 2] == '\r' &&
+        raw[raw.size() - 1] == '\n') {
+      crlf_reported = true;
+      ctx.add("GLB001", Severity::Warning, true, "Windows CRLF (\\r\\n) line endings detected",
+              Rules::kCrlfHelp, raw.size() - 1, std::nullopt);
+    }
+
+    const std::string_view line = strip_line_terminator(raw);
+    if (!is_valid_utf8(line)) {
+      ctx.add("GLB003", Severity::Error, false, std::string(Rules::kUtf8Message),
+              "Ensure file is valid ASCII / UTF-8 text", std::nullopt, std::nullopt);
+      continue;
+    }
+
+    if (rules.on_line(ctx, line) && ctx.report.errors >= options.max_errors) break;
+  }
+  rules.on_end(ctx);
+  ctx.report.lines_scanned = ctx.line_number;
+  return std::move(ctx.report);
+}
+
+// GLB001 help of the linters other than FASTQ.
+inline constexpr std::string_view kCrlfHelpWithNewline =
+    "Run `seqvet fix <file>` to convert CRLF to Unix (\\n) line endings";
+
+}  // namespace seqvet

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "utils/chr/chr_style.h"
+
+namespace seqvet {
+
+// True when the name starts with "chr" in any ASCII case.
+bool has_chr_prefix(std::string_view name);
+
+// Unplaced, alternate, HLA, spike-in, EBV and phiX contigs, whose names carry no "chr" prefix in
+// either convention; they do not count towards the mixed-style test.
+bool is_special_contig(std::string_view name);
+
+// Per-file state of the naming-style check.
+struct NamingStyleState {
+  bool seen_ucsc = false;
+  bool seen_ensembl = false;
+  bool style_warned = false;  // latch: at most one naming-style finding per file
+};
+
+enum class NamingStyleOutcome { None, Mixed, Expected };
+
+struct NamingStyleFinding {
+  NamingStyleOutcome outcome = NamingStyleOutcome::None;
+  ChrStyle expected = ChrStyle::Ucsc;  // meaningful for Expected only
+  explicit operator bool() const { return outcome != NamingStyleOutcome::None; }
+};
+
+// Runs the mixed-style test, then the expected-style test, for one record's contig name.
+NamingStyleFinding check_naming_style(NamingStyleState& state, std::string_view name,
+                                      std::optional<ChrStyle> expected);
+
+}  // namespace seqvet

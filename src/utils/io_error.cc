@@ -1,0 +1,16 @@
+#include "utils/io_error.h"
+
+#include <cstring>
+
+#include <fmt/format.h>
+
+namespace seqvet {
+
+IoError os_error(int errnum) {
+  char buffer[256];
+  // GNU strerror_r returns the message, which may or may not live in `buffer`.
+  const char* description = strerror_r(errnum, buffer, sizeof buffer);
+  return IoError{fmt::format("{} (os error {})", description, errnum)};
+}
+
+}  // namespace seqvet

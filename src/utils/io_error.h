@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace seqvet {
+
+// A failure that carries its display text, for example "No such file or directory (os error 2)"
+// or a decoder's "incomplete deflate stream".
+struct IoError {
+  std::string text;
+};
+
+// "{strerror(errnum)} (os error {errnum})".
+IoError os_error(int errnum);
+
+}  // namespace seqvet

@@ -1,0 +1,137 @@
+#include "support/run_seqvet.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace seqvet::test {
+namespace {
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace
+
+RunResult run_seqvet(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                     const std::vector<std::string>& extra_env, const std::string& stdout_path) {
+  TempDir io;
+  const auto out_path = stdout_path.empty() ? (io.path() / "stdout").string() : stdout_path;
+  const auto err_path = (io.path() / "stderr").string();
+
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry = *e;
+    if (entry.rfind("NO_COLOR=", 0) == 0 || entry.rfind("CLICOLOR=", 0) == 0 ||
+        entry.rfind("CLICOLOR_FORCE=", 0) == 0) {
+      continue;
+    }
+    env.push_back(entry);
+  }
+  env.push_back("NO_COLOR=1");
+  for (const auto& extra : extra_env) {
+    const auto eq = extra.find('=');
+    const std::string name = extra.substr(0, eq);
+    std::erase_if(env, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
+    if (eq != std::string::npos) env.push_back(extra);
+  }
+
+  std::vector<std::string> argv_storage;
+  argv_storage.push_back(SEQVET_BINARY);
+  argv_storage.insert(argv_storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_storage) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    const int devnull = open("/dev/null", O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (devnull < 0 || out < 0 || err < 0) _exit(127);
+    dup2(devnull, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  RunResult result;
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  if (stdout_path.empty()) result.out = slurp(out_path);
+  result.err = slurp(err_path);
+  return result;
+}
+
+TempDir::TempDir() {
+  std::random_device rd;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto candidate = std::filesystem::temp_directory_path() /
+                     ("seqvet_test_" + std::to_string(rd()) + std::to_string(getpid()));
+    std::error_code ec;
+    if (std::filesystem::create_directory(candidate, ec)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary directory");
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  // Restore write permission on anything a test locked, so that removal succeeds.
+  for (auto it = std::filesystem::recursive_directory_iterator(
+           path_, std::filesystem::directory_options::skip_permission_denied, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_symlink(ec)) {
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ec);
+    }
+  }
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::filesystem::path TempDir::write(const std::string& relative, const std::string& bytes) const {
+  const auto full = path_ / relative;
+  std::filesystem::create_directories(full.parent_path());
+  std::ofstream out(full, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return full;
+}
+
+std::string TempDir::read(const std::string& relative) const { return slurp(path_ / relative); }
+
+std::string normalize_elapsed(std::string text) {
+  static const std::regex summary(R"( in [0-9]+\.[0-9]{2}s)");
+  static const std::regex json(R"("elapsed_seconds": [^\n]+)");
+  text = std::regex_replace(text, summary, " in X.XXs");
+  return std::regex_replace(text, json, "\"elapsed_seconds\": 0");
+}
+
+std::filesystem::path test_data_path(const std::string& relative) {
+  return std::filesystem::path(SEQVET_TEST_DATA) / relative;
+}
+
+std::string read_test_data(const std::string& relative) { return slurp(test_data_path(relative)); }
+
+}  // namespace seqvet::test

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace seqvet::test {
+
+struct RunResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+// Runs the built seqvet binary with `args` in `cwd`, with NO_COLOR=1 set and the colour variables
+// of the caller's environment removed, plus `extra_env` ("NAME=value"; "NAME" alone unsets).
+RunResult run_seqvet(const std::vector<std::string>& args,
+                     const std::filesystem::path& cwd = std::filesystem::current_path(),
+                     const std::vector<std::string>& extra_env = {},
+                     const std::string& stdout_path = "");
+
+// A fresh directory under the system temp dir, removed with its contents on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  // Writes `bytes` to `relative` (parents created) and returns the full path.
+  std::filesystem::path write(const std::string& relative, const std::string& bytes) const;
+  std::string read(const std::string& relative) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Replaces the elapsed time of a text summary line (" in 0.02s") with " in X.XXs" and the JSON
+// "elapsed_seconds" value with 0, so that outputs compare exactly.
+std::string normalize_elapsed(std::string text);
+
+// Contents of a file under tests/data.
+std::string read_test_data(const std::string& relative);
+std::filesystem::path test_data_path(const std::string& relative);
+
+}  // namespace seqvet::test
