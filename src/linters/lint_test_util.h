@@ -1,0 +1,61 @@
+#pragma once
+
+// Test-only helpers for linter unit tests: lint inline bytes and compare findings compactly.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "format/lint_file.h"
+
+namespace seqvet::testing {
+
+// Writes `bytes` to a fresh temporary file (named with `suffix`, e.g. ".vcf") and lints it as
+// `format` through the same entry the check run uses.
+inline FileReport lint_bytes(FileFormat format, const std::string& bytes,
+                             CheckOptions options = {}, const std::string& suffix = ".txt") {
+  std::string path = "/tmp/seqvet_lint_XXXXXX" + suffix;
+  const int fd = mkstemps(path.data(), static_cast<int>(suffix.size()));
+  if (fd < 0) std::abort();
+  if (!bytes.empty() && write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    std::abort();
+  }
+  close(fd);
+  options.format = format;
+  auto report = lint_file(path, options);
+  std::remove(path.c_str());
+  if (!report) std::abort();
+  return std::move(*report);
+}
+
+// The identifying fields of one finding, for table-driven expectations.
+struct Row {
+  std::string code;
+  std::uint64_t line = 0;
+  std::optional<std::uint64_t> col;
+  bool operator==(const Row&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Row& row) {
+  os << row.code << "@" << row.line << ":";
+  if (row.col) {
+    os << *row.col;
+  } else {
+    os << "-";
+  }
+  return os;
+}
+
+inline std::vector<Row> rows(const FileReport& report) {
+  std::vector<Row> out;
+  for (const auto& d : report.diagnostics) out.push_back({d.code, d.line_number, d.col_number});
+  return out;
+}
+
+}  // namespace seqvet::testing
