@@ -13,8 +13,8 @@ namespace seqvet {
 // The per-file state every linter shares: the report being built, the current line number and
 // the options. Format rules add findings through it.
 struct LintContext {
-  LintContext(std::string_view path, const CheckOptions& options, FileFormat format)
-      : options(options) {
+  LintContext(std::string_view path, const CheckOptions& check_options, FileFormat format)
+      : options(check_options) {
     report.path = std::string(path);
     report.format = format;
   }

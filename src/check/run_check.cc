@@ -1,0 +1,54 @@
+#include "check/run_check.h"
+
+#include <chrono>
+#include <exception>
+
+#include "check/parallel_map.h"
+#include "format/lint_file.h"
+#include "linters/read_failure.h"
+
+namespace seqvet {
+namespace {
+
+FileReport unreadable_file_report(const std::string& path, const IoError& error) {
+  FileReport report;
+  report.path = path;
+  report.add(read_failure_diagnostic(path, 0, error));
+  return report;
+}
+
+}  // namespace
+
+FileReport check_file(const std::string& path, const CheckOptions& options) {
+  // The worker boundary: nothing may escape a worker, so a failure (out of memory) becomes this
+  // file's read failure rather than the end of the run.
+  try {
+    auto report = lint_file(path, options);
+    if (!report) return unreadable_file_report(path, report.error());
+    return std::move(*report);
+  } catch (const std::exception& e) {
+    return unreadable_file_report(path, IoError{e.what()});
+  }
+}
+
+std::expected<CheckSummary, CheckError> run_check(const std::vector<std::string>& files,
+                                                  const CheckOptions& options) {
+  const auto start = std::chrono::steady_clock::now();
+  auto paths = collect_input_paths(files);
+  if (!paths) return std::unexpected(paths.error());
+
+  CheckSummary summary;
+  summary.file_reports = parallel_map<FileReport>(
+      paths->size(), [&](std::size_t i) { return check_file((*paths)[i], options); });
+  summary.files_checked = summary.file_reports.size();
+  for (const auto& report : summary.file_reports) {
+    summary.total_errors += report.errors;
+    summary.total_warnings += report.warnings;
+  }
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  summary.elapsed_seconds =
+      elapsed.count() < 0 ? 0.0 : std::chrono::duration<double>(elapsed).count();
+  return summary;
+}
+
+}  // namespace seqvet
