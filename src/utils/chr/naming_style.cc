@@ -1,29 +1,53 @@
 #include "utils/chr/naming_style.h"
 
+#include <string>
+
 #include "utils/lowercase.h"
 
 namespace seqvet {
 namespace {
 
-constexpr char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+constexpr char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
+// `lower` is all lower-case ASCII.
+bool starts_with_ascii_ignoring_case(std::string_view text, std::string_view lower) {
+  if (text.size() < lower.size()) return false;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    if (ascii_lower(text[i]) != lower[i]) return false;
+  }
+  return true;
+}
+
+bool equals_ascii_ignoring_case(std::string_view text, std::string_view lower) {
+  return text.size() == lower.size() && starts_with_ascii_ignoring_case(text, lower);
+}
+
+bool is_ascii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Tests a name that is lower-cased or ASCII; ASCII letters are folded on the fly.
+bool is_special_lower(std::string_view name) {
+  for (std::string_view prefix : {"gl", "ki", "jh", "hschr", "hla", "ercc", "un_"}) {
+    if (starts_with_ascii_ignoring_case(name, prefix)) return true;
+  }
+  return equals_ascii_ignoring_case(name, "ebv") || equals_ascii_ignoring_case(name, "phix");
 }
 
 }  // namespace
 
-bool has_chr_prefix(std::string_view name) {
-  return name.size() >= 3 && ascii_lower(name[0]) == 'c' && ascii_lower(name[1]) == 'h' &&
-         ascii_lower(name[2]) == 'r';
-}
+bool has_chr_prefix(std::string_view name) { return starts_with_ascii_ignoring_case(name, "chr"); }
 
 bool is_special_contig(std::string_view name) {
-  const std::string lower = to_lower_unicode(name);
-  for (std::string_view prefix : {"gl", "ki", "jh", "hschr", "hla", "ercc", "un_"}) {
-    if (starts_with(lower, prefix)) return true;
-  }
-  return lower == "ebv" || lower == "phix";
+  // Runs once per record: ASCII names, nearly all of them, are folded without a copy. Other names
+  // need the full Unicode mapping (the Kelvin sign, for one, lower-cases to an ASCII "k").
+  if (is_ascii(name)) return is_special_lower(name);
+  return is_special_lower(to_lower_unicode(name));
 }
 
 NamingStyleFinding check_naming_style(NamingStyleState& state, std::string_view name,
@@ -31,26 +55,16 @@ NamingStyleFinding check_naming_style(NamingStyleState& state, std::string_view 
   if (state.style_warned) return {};
   const bool ucsc = has_chr_prefix(name);
   if (!is_special_contig(name)) {
-    bool fires;
-    if (ucsc) {
-      fires = state.seen_ensembl;
-      state.seen_ucsc = true;
-    } else {
-      fires = state.seen_ucsc;
-      state.seen_ensembl = true;
-    }
+    const bool fires = ucsc ? state.seen_ensembl : state.seen_ucsc;
+    (ucsc ? state.seen_ucsc : state.seen_ensembl) = true;
     if (fires) {
       state.style_warned = true;
-      state.seen_ucsc = state.seen_ensembl = true;
       return {NamingStyleOutcome::Mixed, ChrStyle::Ucsc};
     }
   }
-  if (expected) {
-    const bool conforms = (*expected == ChrStyle::Ucsc) == ucsc;
-    if (!conforms) {
-      state.style_warned = true;
-      return {NamingStyleOutcome::Expected, *expected};
-    }
+  if (expected && (*expected == ChrStyle::Ucsc) != ucsc) {
+    state.style_warned = true;
+    return {NamingStyleOutcome::Expected, *expected};
   }
   return {};
 }
