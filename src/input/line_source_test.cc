@@ -1,0 +1,162 @@
+#include "input/line_source.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace seqvet {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LineSourceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("seqvet_ls_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string write(const std::string& name, const std::string& bytes) {
+    const auto path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  // Compresses with the system gzip, never with our own encoder.
+  std::string gzip(const std::string& name, const std::string& text) {
+    const auto plain = write(name + ".src", text);
+    const auto path = (dir_ / name).string();
+    const std::string command = "gzip -c -n '" + plain + "' > '" + path + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return path;
+  }
+
+  static std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // All lines, or the error text in place of the line that failed.
+  static std::vector<std::string> lines(const std::string& path) {
+    std::vector<std::string> out;
+    auto source = open_input(path);
+    if (!source) return {"open: " + source.error().text};
+    for (;;) {
+      std::string line;
+      auto read = source->read_line_bytes(line);
+      if (!read) {
+        out.push_back("error: " + read.error().text);
+        break;
+      }
+      if (*read == 0) break;
+      EXPECT_EQ(*read, line.size());
+      out.push_back(line);
+    }
+    return out;
+  }
+
+  fs::path dir_;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(LineSourceTest, PlainLinesKeepTheirBytes) {
+  EXPECT_EQ(lines(write("a.txt", "A\r\nb\rc\n\nlast")), (Lines{"A\r\n", "b\rc\n", "\n", "last"}));
+  EXPECT_EQ(lines(write("nul.txt", std::string("x\0y\n", 4))), (Lines{std::string("x\0y\n", 4)}));
+  EXPECT_EQ(lines(write("empty.txt", "")), Lines{});
+}
+
+TEST_F(LineSourceTest, GzipDetectedByContentNotName) {
+  EXPECT_EQ(lines(gzip("hidden", "one\ntwo\n")), (Lines{"one\n", "two\n"}));
+  // A plain file whose name ends in .gz is read as plain text.
+  EXPECT_EQ(lines(write("plain.vcf.gz", "not compressed\n")), (Lines{"not compressed\n"}));
+}
+
+TEST_F(LineSourceTest, EmptyFileUsesTheName) {
+  EXPECT_EQ(lines(write("empty.txt", "")), Lines{});
+  // An empty .gz file goes to the decoder, which sees no member at all.
+  EXPECT_EQ(lines(write("empty.VCF.GZ", "")), Lines{});
+  EXPECT_FALSE(is_gzip_path(write("e.txt", "")));
+  EXPECT_TRUE(is_gzip_path(write("e.bgz", "")));
+  EXPECT_TRUE(is_gzip_path(write("plain.gz", "text\n")));  // the fixer trusts the name too
+}
+
+TEST_F(LineSourceTest, ConcatenatedMembersReadAsOneStream) {
+  const auto first = read_file(gzip("1.gz", "alpha\nbe"));
+  const auto second = read_file(gzip("2.gz", "ta\ngamma\n"));
+  // The line "beta" spans the member boundary.
+  EXPECT_EQ(lines(write("both.gz", first + second)), (Lines{"alpha\n", "beta\n", "gamma\n"}));
+}
+
+TEST_F(LineSourceTest, TruncatedAndCorruptGzipReportDecoderErrors) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "line number " + std::to_string(i * 7919 % 10007) + "\n";
+  const auto whole = read_file(gzip("big.gz", text));
+
+  const auto truncated = lines(write("cut.gz", whole.substr(0, whole.size() / 2)));
+  ASSERT_GT(truncated.size(), 1u);
+  EXPECT_EQ(truncated.back(), "error: incomplete deflate stream");
+  EXPECT_EQ(truncated.front(), "line number 0\n");
+
+  std::string bad_crc = whole;
+  bad_crc[bad_crc.size() - 8] ^= 0x55;
+  EXPECT_EQ(lines(write("crc.gz", bad_crc)).back(),
+            "error: corrupt gzip stream does not have a matching checksum");
+
+  std::string bad_method = whole;
+  bad_method[2] = 7;
+  EXPECT_EQ(lines(write("method.gz", bad_method)), (Lines{"error: invalid gzip header"}));
+
+  std::string bad_data = whole;
+  for (std::size_t i = 10; i < 60; ++i) bad_data[i] = static_cast<char>(0xFF);
+  EXPECT_EQ(lines(write("data.gz", bad_data)).back(), "error: corrupt deflate stream");
+}
+
+TEST_F(LineSourceTest, LongLineDeliveredWhole) {
+  const std::string big(10 * 1000 * 1000, 'A');
+  const auto path = write("long.txt", big + "\nshort\n");
+  auto source = open_input(path);
+  ASSERT_TRUE(source);
+  auto first = source->next_line();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->size(), big.size() + 1);
+  auto second = source->next_line();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(*second, "short\n");
+  auto end = source->next_line();
+  ASSERT_TRUE(end);
+  EXPECT_TRUE(end->empty());
+}
+
+TEST_F(LineSourceTest, ReadLineTextRejectsInvalidUtf8AndMovesOn) {
+  auto source = open_input(write("u.txt", "ok\n\xFF\xFE\nafter\n"));
+  ASSERT_TRUE(source);
+  std::string buffer = "keep:";
+  ASSERT_TRUE(source->read_line_text(buffer));
+  EXPECT_EQ(buffer, "keep:ok\n");
+  auto bad = source->read_line_text(buffer);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().text, "stream did not contain valid UTF-8");
+  EXPECT_EQ(buffer, "keep:ok\n");
+  ASSERT_TRUE(source->read_line_text(buffer));
+  EXPECT_EQ(buffer, "keep:ok\nafter\n");
+}
+
+TEST_F(LineSourceTest, OpenFailuresCarryTheSystemText) {
+  auto missing = open_input((dir_ / "missing.vcf").string());
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().text, "No such file or directory (os error 2)");
+  auto directory = open_input(dir_.string());
+  ASSERT_FALSE(directory);
+  EXPECT_EQ(directory.error().text, "Is a directory (os error 21)");
+}
+
+}  // namespace
+}  // namespace seqvet
