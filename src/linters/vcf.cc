@@ -1,17 +1,261 @@
 #include "linters/vcf.h"
 
-namespace seqvet {
+#include <fmt/format.h>
 
-// Placeholder until the linter lands: fails loudly instead of returning a clean report.
-FileReport lint_vcf(std::string_view path, LineSource&, const CheckOptions&) {
-  FileReport report;
-  report.path = std::string(path);
-  Diagnostic d;
-  d.code = "GLB002";
-  d.message = "linter not built yet";
-  d.file_path = report.path;
-  report.add(std::move(d));
-  return report;
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "linters/delimiter_check.h"
+#include "linters/line_loop.h"
+#include "utils/chr/naming_style.h"
+#include "utils/parse_int.h"
+#include "utils/utf8.h"
+#include "utils/white_space.h"
+
+namespace seqvet {
+namespace {
+
+constexpr std::string_view kFileformatPrefix = "##fileformat=VCF";
+constexpr std::string_view kColumnHeaderPrefix = "#CHROM";
+// A VCF record and its column header line have at least these eight TAB-separated columns.
+constexpr std::size_t kMandatoryColumns = 8;
+constexpr std::size_t kMandatoryTabs = kMandatoryColumns - 1;
+
+constexpr std::string_view kSortHelp = "Run `seqvet fix --sort <file>` to coordinate-sort the VCF";
+
+// Hash set of owned contig names that can be probed with a view into the current line.
+struct StringHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+using ContigSet = std::unordered_set<std::string, StringHash, std::equal_to<>>;
+
+// The fields a record check reads: CHROM, POS and REF (columns 1, 2 and 4).
+struct RecordFields {
+  std::string_view chrom;
+  std::string_view pos;
+  std::string_view ref;
+};
+
+// `line` holds at least seven TABs, so the first four fields are all bounded by a TAB.
+RecordFields split_record(std::string_view line) {
+  std::string_view fields[4];
+  std::size_t start = 0;
+  for (auto& field : fields) {
+    const std::size_t tab = line.find('\t', start);
+    field = line.substr(start, tab - start);
+    start = tab + 1;
+  }
+  return {fields[0], fields[1], fields[3]};
+}
+
+bool is_reference_base(char c) {
+  switch (c) {
+    case 'A':
+    case 'C':
+    case 'G':
+    case 'T':
+    case 'N':
+    case 'a':
+    case 'c':
+    case 'g':
+    case 't':
+    case 'n':
+      return true;
+    default:
+      return false;
+  }
+}
+
+class VcfRules {
+ public:
+  static constexpr std::string_view kUtf8Message = "Invalid non-UTF-8 character in VCF file";
+  static constexpr std::string_view kCrlfHelp = kCrlfHelpWithNewline;
+
+  bool on_line(LintContext& ctx, std::string_view line) {
+    if (line.empty()) {
+      if (column_header_seen_) {
+        ctx.add("VCF009", Severity::Warning, true, "Empty line in VCF data section",
+                "Remove blank lines from VCF files", std::nullopt, std::nullopt);
+      }
+      return false;
+    }
+    if (line.starts_with("##")) {
+      if (ctx.line_number == 1 && line.starts_with(kFileformatPrefix)) {
+        fileformat_declared_ = true;
+      }
+      return false;
+    }
+    if (line.front() == '#') {
+      if (line.starts_with(kColumnHeaderPrefix)) check_column_header(ctx, line);
+      return false;
+    }
+    check_record(ctx, line);
+    return true;
+  }
+
+  void on_end(LintContext& ctx) {
+    if (column_header_seen_) return;
+    // The TABs in this message are real TAB characters.
+    ctx.add_at(1, "VCF002", Severity::Error, false,
+               "Missing '#CHROM' header line: VCF requires a "
+               "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO header",
+               "Add the mandatory header line after the ## meta-information lines", 1,
+               std::nullopt);
+  }
+
+ private:
+  void check_column_header(LintContext& ctx, std::string_view line) {
+    // Reported against line 1, where the declaration belongs, once per header line seen.
+    if (!fileformat_declared_) {
+      ctx.add_at(1, "VCF007", Severity::Warning, false,
+                 "Missing '##fileformat=VCFv4.x' declaration on line 1",
+                 "VCF specification mandates '##fileformat=VCFv4.2' as the first line", 1,
+                 std::nullopt);
+    }
+    const std::size_t tabs = count_tabs(line);
+    if (tabs < kMandatoryTabs) {
+      if (classify_delimiter(line, kMandatoryColumns) == DelimiterFinding::SpacesInsteadOfTabs) {
+        ctx.add("VCF001", Severity::Error, true,
+                "VCF header columns are space-separated instead of tab-separated",
+                "Run `seqvet fix <file>` to convert spaces to tabs", 7, line);
+      } else {
+        ctx.add("VCF002", Severity::Error, false,
+                fmt::format("Malformed VCF header line: expected at least 8 mandatory columns, "
+                            "found {}",
+                            tabs + 1),
+                "Mandatory header: #CHROM\\tPOS\\tID\\tREF\\tALT\\tQUAL\\tFILTER\\tINFO", 1, line);
+      }
+    }
+    column_header_seen_ = true;
+  }
+
+  void check_record(LintContext& ctx, std::string_view line) {
+    const std::size_t tabs = count_tabs(line);
+    if (tabs < kMandatoryTabs) {
+      if (classify_delimiter(line, kMandatoryColumns) == DelimiterFinding::SpacesInsteadOfTabs) {
+        ctx.add("VCF001", Severity::Error, true, std::string(kSpacesInsteadOfTabMessage),
+                "Run `seqvet fix <file>` to replace spaces with tabs", first_space_column(line),
+                line);
+      } else {
+        ctx.add("VCF008", Severity::Error, false,
+                fmt::format("Missing required fields: record has {} fields (expected at least 8)",
+                            tabs + 1),
+                "Each VCF data record requires at least 8 tab-separated columns", 1, line);
+      }
+      return;
+    }
+
+    const RecordFields fields = split_record(line);
+    check_naming(ctx, line, fields.chrom);
+    check_position(ctx, line, fields);
+    check_ref(ctx, line, fields.ref);
+  }
+
+  void check_naming(LintContext& ctx, std::string_view line, std::string_view chrom) {
+    const NamingStyleFinding finding =
+        check_naming_style(naming_style_, chrom, ctx.options.chr_style);
+    switch (finding.outcome) {
+      case NamingStyleOutcome::None:
+        break;
+      case NamingStyleOutcome::Mixed:
+        ctx.add("VCF005", Severity::Warning, true,
+                fmt::format("Inconsistent chromosome naming: contig '{}' mixes with previously "
+                            "seen contig styles",
+                            chrom),
+                "Run `seqvet fix --chr-style ucsc <file>` (or --chr-style ensembl) to unify "
+                "contig names",
+                1, line);
+        break;
+      case NamingStyleOutcome::Expected:
+        ctx.add("VCF005", Severity::Warning, true,
+                fmt::format("Contig '{}' does not match requested {} chromosome style", chrom,
+                            chr_style_display_name(finding.expected)),
+                fmt::format("Run `seqvet fix --chr-style {} <file>` to convert contig names",
+                            chr_style_cli_name(finding.expected)),
+                1, line);
+        break;
+    }
+  }
+
+  void check_position(LintContext& ctx, std::string_view line, const RecordFields& fields) {
+    const std::uint64_t pos_col = fields.chrom.size() + 2;
+    const auto parsed = parse_u64(fields.pos);
+    if (!parsed) {
+      // The order state is left as it was, so the next record is compared with the last
+      // record whose POS was readable.
+      ctx.add("VCF003", Severity::Error, false,
+              fmt::format("Invalid non-integer POS coordinate '{}'", fields.pos),
+              "POS must be a positive integer", pos_col, line);
+      return;
+    }
+    const std::uint64_t pos = *parsed;
+    const bool same_contig = fields.chrom == prev_contig_;
+    if (pos == 0) {
+      ctx.add("VCF003", Severity::Error, false,
+              "Invalid coordinate: POS is 0 (VCF is 1-based, coordinates must be >= 1)",
+              "VCF uses 1-based closed coordinates. Change POS to a positive integer", pos_col,
+              line);
+    } else if (same_contig) {
+      if (pos < prev_pos_) {
+        ctx.add("VCF004", Severity::Warning, true,
+                fmt::format("Unsorted coordinates: POS {} is smaller than previous POS {} on "
+                            "contig '{}'",
+                            pos, prev_pos_, fields.chrom),
+                kSortHelp, pos_col, line);
+      }
+    } else if (seen_contigs_.find(fields.chrom) != seen_contigs_.end()) {
+      ctx.add("VCF004", Severity::Warning, true,
+              fmt::format("Unsorted coordinates: contig '{}' reappears after other contigs "
+                          "(entries for a CHROM must form a contiguous block)",
+                          fields.chrom),
+              kSortHelp, pos_col, line);
+    }
+
+    if (!same_contig) {
+      seen_contigs_.emplace(fields.chrom);
+      prev_contig_.assign(fields.chrom);
+    }
+    prev_pos_ = pos;
+  }
+
+  void check_ref(LintContext& ctx, std::string_view line, std::string_view ref) {
+    if (ref.empty()) {
+      ctx.add("VCF006", Severity::Error, false,
+              "Empty REF allele (must be at least one nucleotide base)",
+              "Provide valid reference nucleotide base(s)", std::nullopt, line);
+      return;
+    }
+    for (std::size_t i = 0; i < ref.size(); ++i) {
+      if (is_reference_base(ref[i])) continue;
+      // Every character before this one is a one-byte base, so the byte offset is also the
+      // character position; the offending character is quoted whole, even when multi-byte.
+      ctx.add("VCF006", Severity::Error, false,
+              fmt::format("Invalid REF nucleotide '{}' (expected A, C, G, T, N)", char_at(ref, i)),
+              "REF column must only contain standard IUPAC nucleotide bases", i + 1, line);
+      return;
+    }
+  }
+
+  bool fileformat_declared_ = false;
+  bool column_header_seen_ = false;
+  NamingStyleState naming_style_;
+  std::string prev_contig_;
+  std::uint64_t prev_pos_ = 0;
+  ContigSet seen_contigs_;
+};
+
+}  // namespace
+
+FileReport lint_vcf(std::string_view path, LineSource& source, const CheckOptions& options) {
+  VcfRules rules;
+  return run_line_loop(path, source, options, FileFormat::Vcf, rules);
 }
 
 }  // namespace seqvet

@@ -1,0 +1,342 @@
+#include "linters/vcf.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "linters/lint_test_util.h"
+
+namespace seqvet {
+namespace {
+
+using testing::lint_bytes;
+using testing::Row;
+using testing::rows;
+
+constexpr std::string_view kFileformat = "##fileformat=VCFv4.2\n";
+constexpr std::string_view kColumns = "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n";
+
+// A well-formed declaration and column header (lines 1 and 2) followed by `body`.
+std::string vcf(std::string_view body) {
+  return std::string(kFileformat) + std::string(kColumns) + std::string(body);
+}
+
+// One eight-column record line.
+std::string rec(std::string_view chrom, std::string_view pos, std::string_view ref = "A") {
+  return std::string(chrom) + "\t" + std::string(pos) + "\t.\t" + std::string(ref) +
+         "\tG\t50\tPASS\t.\n";
+}
+
+FileReport lint(const std::string& bytes, std::optional<ChrStyle> style = std::nullopt,
+                std::uint64_t max_errors = 50) {
+  CheckOptions options;
+  options.chr_style = style;
+  options.max_errors = max_errors;
+  return lint_bytes(FileFormat::Vcf, bytes, options, ".vcf");
+}
+
+struct RowCase {
+  std::string name;
+  std::string input;
+  std::vector<Row> expected;
+  std::optional<ChrStyle> style = std::nullopt;
+};
+
+void expect_rows(const std::vector<RowCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileReport report = lint(c.input, c.style);
+    EXPECT_EQ(rows(report), c.expected);
+  }
+}
+
+TEST(VcfLinterTest, CleanFileHasNoFindings) {
+  const FileReport report =
+      lint(vcf(rec("chr1", "100") + rec("chr1", "100") + rec("chr1", "+200", "acgtn") +
+               rec("chr2", "5", "ACGTN") + rec("chrUn_gl000220", "1")));
+  EXPECT_TRUE(report.diagnostics.empty());
+  EXPECT_EQ(report.lines_scanned, 7u);
+  EXPECT_EQ(report.format, FileFormat::Vcf);
+}
+
+TEST(VcfLinterTest, HeaderAndLineClassification) {
+  const std::string record = rec("chr1", "1");
+  expect_rows({
+      {"bare declaration counts", "##fileformat=VCF\n" + std::string(kColumns) + record, {}},
+      {"declaration on line 2",
+       "##source=x\n" + std::string(kFileformat) + std::string(kColumns) + record,
+       {{"VCF007", 1, 1}}},
+      {"one hash is a comment, not a declaration",
+       "#fileformat=VCFv4.2\n" + std::string(kColumns) + record,
+       {{"VCF007", 1, 1}}},
+      {"every header line without declaration",
+       std::string(kColumns) + std::string(kColumns) + record,
+       {{"VCF007", 1, 1}, {"VCF007", 1, 1}}},
+      {"empty file", "", {{"VCF002", 1, 1}}},
+      {"no column header", std::string(kFileformat) + "#CHRO\n" + record, {{"VCF002", 1, 1}}},
+      {"header delimited by spaces",
+       std::string(kFileformat) + "#CHROM POS ID REF ALT QUAL FILTER INFO\n" + record,
+       {{"VCF001", 2, 7}}},
+      {"header of five space-separated columns",
+       std::string(kFileformat) + "#CHROM POS ID REF ALT\n" + record,
+       {{"VCF002", 2, 1}}},
+      {"missing declaration then malformed header",
+       "#CHROM\tPOS\n" + record,
+       {{"VCF007", 1, 1}, {"VCF002", 1, 1}}},
+      {"blank lines before header ignored, after reported",
+       std::string(kFileformat) + "\n" + std::string(kColumns) + "\n" + record + "\n",
+       {{"VCF009", 4, std::nullopt}, {"VCF009", 6, std::nullopt}}},
+      {"record before header is checked",
+       std::string(kFileformat) + rec("chr1", "0") + std::string(kColumns),
+       {{"VCF003", 2, 6}}},
+      {"single character line is a record", vcf("A\n"), {{"VCF008", 3, 1}}},
+      {"lone hash is a comment", vcf("#\n"), {}},
+      {"crlf reported once and stripped",
+       "##fileformat=VCFv4.2\r\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\r\nchr1\t1\t."
+       "\tA\tG\t."
+       "\t.\t.\r\n",
+       {{"GLB001", 1, 21}}},
+      {"invalid utf-8 line only gets GLB003",
+       vcf("chr1\t\xFF\n" + record),
+       {{"GLB003", 3, std::nullopt}}},
+  });
+}
+
+TEST(VcfLinterTest, RecordChecks) {
+  expect_rows({
+      {"spaces instead of tabs", vcf("chr1 100 . A G 50 PASS .\n"), {{"VCF001", 3, 5}}},
+      {"other white space only",
+       vcf("chr1\xC2\xA0"
+           "1\xC2\xA0.\xC2\xA0"
+           "A\xC2\xA0G\xC2\xA0."
+           "\xC2\xA0.\xC2\xA0.\n"),
+       {{"VCF001", 3, 1}}},
+      {"too few fields", vcf("chr1 100 x\n"), {{"VCF008", 3, 1}}},
+      {"seven tabs is enough", vcf("chr1\t1\t.\tA\tG\t.\t.\t\n"), {}},
+      {"unsorted position then back in order",
+       vcf(rec("chr1", "100") + rec("chr1", "50") + rec("chr1", "60")),
+       {{"VCF004", 4, 6}}},
+      {"contig reappears once",
+       vcf(rec("chr1", "1") + rec("chr2", "1") + rec("chr1", "5") + rec("chr1", "6")),
+       {{"VCF004", 5, 6}}},
+      {"bad position keeps the previous one",
+       vcf(rec("chr1", "100") + rec("chr1", "x") + rec("chr1", "1")),
+       {{"VCF003", 4, 6}, {"VCF004", 5, 6}}},
+      {"bad position does not start a contig run",
+       vcf(rec("chr1", "1") + rec("chr2", "x") + rec("chr1", "2") + rec("chr2", "3")),
+       {{"VCF003", 4, 6}}},
+      {"zero position is kept for ordering",
+       vcf(rec("chr1", "100") + rec("chr1", "0") + rec("chr1", "50")),
+       {{"VCF003", 4, 6}}},
+      {"zero position starts a contig run",
+       vcf(rec("chr1", "1") + rec("chr2", "0") + rec("chr1", "2") + rec("chr2", "3")),
+       {{"VCF003", 4, 6}, {"VCF004", 5, 6}, {"VCF004", 6, 6}}},
+      {"ref invalid base", vcf(rec("1", "1", "ACR")), {{"VCF006", 3, 3}}},
+      {"ref reports only the first bad base",
+       vcf(rec("1", "1", "AC-G") + rec("1", "2", "N*")),
+       {{"VCF006", 3, 3}, {"VCF006", 4, 2}}},
+      {"ref empty", vcf("1\t1\t.\t\tG\t.\t.\t.\n"), {{"VCF006", 3, std::nullopt}}},
+      {"ref multibyte character", vcf(rec("1", "1", "A\xC3\x89")), {{"VCF006", 3, 2}}},
+      {"all record findings in order",
+       vcf(rec("1", "5") + rec("chr1", "0", "X")),
+       {{"VCF005", 4, 1}, {"VCF003", 4, 6}, {"VCF006", 4, 1}}},
+  });
+}
+
+TEST(VcfLinterTest, PositionValues) {
+  struct Case {
+    std::string_view pos;
+    std::optional<std::string_view> message;  // nullopt: valid
+  };
+  constexpr std::string_view kZero =
+      "Invalid coordinate: POS is 0 (VCF is 1-based, coordinates must be >= 1)";
+  const Case kCases[] = {
+      {"+5", std::nullopt},
+      {"007", std::nullopt},
+      {"18446744073709551615", std::nullopt},
+      {"-5", "Invalid non-integer POS coordinate '-5'"},
+      {"5.0", "Invalid non-integer POS coordinate '5.0'"},
+      {" 5", "Invalid non-integer POS coordinate ' 5'"},
+      {"", "Invalid non-integer POS coordinate ''"},
+      {"+", "Invalid non-integer POS coordinate '+'"},
+      {"18446744073709551616", "Invalid non-integer POS coordinate '18446744073709551616'"},
+      {"0", kZero},
+      {"000", kZero},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.pos);
+    const FileReport report = lint(vcf(rec("chr1", c.pos)));
+    if (!c.message) {
+      EXPECT_TRUE(report.diagnostics.empty());
+      continue;
+    }
+    ASSERT_EQ(report.diagnostics.size(), 1u);
+    EXPECT_EQ(report.diagnostics[0].code, "VCF003");
+    EXPECT_EQ(report.diagnostics[0].message, *c.message);
+  }
+}
+
+TEST(VcfLinterTest, NamingStyleLatch) {
+  expect_rows({
+      {"mixed fires once on second style",
+       vcf(rec("chr1", "1") + rec("2", "1") + rec("chr3", "1") + rec("4", "1")),
+       {{"VCF005", 4, 1}}},
+      {"special names never mix",
+       vcf(rec("chr1", "1") + rec("GL000192.1", "1") + rec("chr2", "1")),
+       {}},
+      {"mixed wins over expected and latches",
+       vcf(rec("1", "1") + rec("chr2", "1") + rec("chr3", "1")),
+       {{"VCF005", 4, 1}},
+       ChrStyle::Ensembl},
+      {"expected first blocks later mixed",
+       vcf(rec("1", "1") + rec("chr1", "1")),
+       {{"VCF005", 3, 1}},
+       ChrStyle::Ucsc},
+      {"special name is not exempt from expected style",
+       vcf(rec("chr1", "1") + rec("GL000192.1", "1") + rec("chr2", "1")),
+       {{"VCF005", 4, 1}},
+       ChrStyle::Ucsc},
+  });
+}
+
+// Every text of every finding, checked field by field.
+TEST(VcfLinterTest, DiagnosticTexts) {
+  struct Case {
+    std::string name;
+    std::string input;
+    std::optional<ChrStyle> style;
+    std::string code;
+    Severity severity;
+    bool fixable;
+    std::uint64_t line;
+    std::optional<std::uint64_t> col;
+    std::optional<std::string> content;
+    std::string message;
+    std::string help;
+  };
+  const std::string spaced_header = "#CHROM POS ID REF ALT QUAL FILTER INFO";
+  const std::string short_header = "#CHROM POS ID REF ALT";
+  const std::string spaced_record = "chr1 100 . A G 50 PASS .";
+  const std::string short_record = "chr1 100 x";
+  const std::string sort_help = "Run `seqvet fix --sort <file>` to coordinate-sort the VCF";
+  const auto line_of = [](const std::string& record) {
+    return record.substr(0, record.size() - 1);
+  };
+  const Case kCases[] = {
+      {"header delimiter", std::string(kFileformat) + spaced_header + "\n", std::nullopt, "VCF001",
+       Severity::Error, true, 2, 7, spaced_header,
+       "VCF header columns are space-separated instead of tab-separated",
+       "Run `seqvet fix <file>` to convert spaces to tabs"},
+      {"record delimiter", vcf(spaced_record + "\n"), std::nullopt, "VCF001", Severity::Error, true,
+       3, 5, spaced_record, "Inconsistent delimiter: spaces detected instead of tab ('\\t')",
+       "Run `seqvet fix <file>` to replace spaces with tabs"},
+      {"malformed header", std::string(kFileformat) + short_header + "\n", std::nullopt, "VCF002",
+       Severity::Error, false, 2, 1, short_header,
+       "Malformed VCF header line: expected at least 8 mandatory columns, found 1",
+       "Mandatory header: #CHROM\\tPOS\\tID\\tREF\\tALT\\tQUAL\\tFILTER\\tINFO"},
+      {"missing header", std::string(kFileformat), std::nullopt, "VCF002", Severity::Error, false,
+       1, 1, std::nullopt,
+       "Missing '#CHROM' header line: VCF requires a #CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO"
+       " header",
+       "Add the mandatory header line after the ## meta-information lines"},
+      {"non-integer pos", vcf(rec("chr10", "1e3")), std::nullopt, "VCF003", Severity::Error, false,
+       3, 7, line_of(rec("chr10", "1e3")), "Invalid non-integer POS coordinate '1e3'",
+       "POS must be a positive integer"},
+      {"zero pos", vcf(rec("1", "0")), std::nullopt, "VCF003", Severity::Error, false, 3, 3,
+       line_of(rec("1", "0")),
+       "Invalid coordinate: POS is 0 (VCF is 1-based, coordinates must be >= 1)",
+       "VCF uses 1-based closed coordinates. Change POS to a positive integer"},
+      {"unsorted position", vcf(rec("chr1", "100") + rec("chr1", "50")), std::nullopt, "VCF004",
+       Severity::Warning, true, 4, 6, line_of(rec("chr1", "50")),
+       "Unsorted coordinates: POS 50 is smaller than previous POS 100 on contig 'chr1'", sort_help},
+      {"reappearing contig", vcf(rec("chr1", "1") + rec("chr2", "1") + rec("chr1", "9")),
+       std::nullopt, "VCF004", Severity::Warning, true, 5, 6, line_of(rec("chr1", "9")),
+       "Unsorted coordinates: contig 'chr1' reappears after other contigs (entries for a CHROM "
+       "must form a contiguous block)",
+       sort_help},
+      {"mixed style", vcf(rec("chr1", "1") + rec("2", "1")), std::nullopt, "VCF005",
+       Severity::Warning, true, 4, 1, line_of(rec("2", "1")),
+       "Inconsistent chromosome naming: contig '2' mixes with previously seen contig styles",
+       "Run `seqvet fix --chr-style ucsc <file>` (or --chr-style ensembl) to unify contig names"},
+      {"expected ensembl", vcf(rec("chr1", "1")), ChrStyle::Ensembl, "VCF005", Severity::Warning,
+       true, 3, 1, line_of(rec("chr1", "1")),
+       "Contig 'chr1' does not match requested Ensembl chromosome style",
+       "Run `seqvet fix --chr-style ensembl <file>` to convert contig names"},
+      {"expected ucsc", vcf(rec("1", "1")), ChrStyle::Ucsc, "VCF005", Severity::Warning, true, 3, 1,
+       line_of(rec("1", "1")), "Contig '1' does not match requested Ucsc chromosome style",
+       "Run `seqvet fix --chr-style ucsc <file>` to convert contig names"},
+      {"empty ref", vcf("1\t1\t.\t\tG\t.\t.\t.\n"), std::nullopt, "VCF006", Severity::Error, false,
+       3, std::nullopt, "1\t1\t.\t\tG\t.\t.\t.",
+       "Empty REF allele (must be at least one nucleotide base)",
+       "Provide valid reference nucleotide base(s)"},
+      {"invalid ref base", vcf(rec("1", "1", "ACR")), std::nullopt, "VCF006", Severity::Error,
+       false, 3, 3, line_of(rec("1", "1", "ACR")),
+       "Invalid REF nucleotide 'R' (expected A, C, G, T, N)",
+       "REF column must only contain standard IUPAC nucleotide bases"},
+      {"invalid multibyte ref", vcf(rec("1", "1", "a\xC3\xA9")), std::nullopt, "VCF006",
+       Severity::Error, false, 3, 2, line_of(rec("1", "1", "a\xC3\xA9")),
+       "Invalid REF nucleotide '\xC3\xA9' (expected A, C, G, T, N)",
+       "REF column must only contain standard IUPAC nucleotide bases"},
+      {"missing declaration", std::string(kColumns), std::nullopt, "VCF007", Severity::Warning,
+       false, 1, 1, std::nullopt, "Missing '##fileformat=VCFv4.x' declaration on line 1",
+       "VCF specification mandates '##fileformat=VCFv4.2' as the first line"},
+      {"too few fields", vcf(short_record + "\n"), std::nullopt, "VCF008", Severity::Error, false,
+       3, 1, short_record, "Missing required fields: record has 1 fields (expected at least 8)",
+       "Each VCF data record requires at least 8 tab-separated columns"},
+      {"too few tab fields", vcf("chr1\t1\t.\tA\n"), std::nullopt, "VCF008", Severity::Error, false,
+       3, 1, "chr1\t1\t.\tA", "Missing required fields: record has 4 fields (expected at least 8)",
+       "Each VCF data record requires at least 8 tab-separated columns"},
+      {"blank data line", vcf("\n"), std::nullopt, "VCF009", Severity::Warning, true, 3,
+       std::nullopt, std::nullopt, "Empty line in VCF data section",
+       "Remove blank lines from VCF files"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const FileReport report = lint(c.input, c.style);
+    ASSERT_EQ(report.diagnostics.size(), 1u);
+    const Diagnostic& d = report.diagnostics[0];
+    EXPECT_EQ(d.code, c.code);
+    EXPECT_EQ(d.severity, c.severity);
+    EXPECT_EQ(d.auto_fixable, c.fixable);
+    EXPECT_EQ(d.line_number, c.line);
+    EXPECT_EQ(d.col_number, c.col);
+    EXPECT_EQ(d.line_content, c.content);
+    EXPECT_EQ(d.message, c.message);
+    EXPECT_EQ(d.help, c.help);
+    EXPECT_EQ(report.errors + report.warnings, 1u);
+    EXPECT_EQ(report.errors, c.severity == Severity::Error ? 1u : 0u);
+  }
+}
+
+TEST(VcfLinterTest, ErrorLimit) {
+  // Line 3 has two errors (POS 0 and REF R); the limit stops reading after it.
+  const std::string input = vcf(rec("chr1", "0", "R") + rec("chr1", "x") + rec("chr1", "y"));
+  FileReport report = lint(input, std::nullopt, 1);
+  EXPECT_EQ(rows(report), (std::vector<Row>{{"VCF003", 3, 6}, {"VCF006", 3, 1}}));
+  EXPECT_EQ(report.errors, 2u);
+  EXPECT_EQ(report.lines_scanned, 3u);
+
+  // Header errors and blank lines are not followed by the test: reading goes on to the first
+  // record even though the limit was already reached.
+  report = lint(std::string(kFileformat) + "#CHROM\tPOS\n\n" + rec("chr1", "1") + rec("chr1", "x"),
+                std::nullopt, 1);
+  EXPECT_EQ(rows(report), (std::vector<Row>{{"VCF002", 2, 1}, {"VCF009", 3, std::nullopt}}));
+  EXPECT_EQ(report.lines_scanned, 4u);
+
+  // The end-of-input check still runs after an early stop.
+  report =
+      lint(std::string(kFileformat) + rec("chr1", "x") + std::string(kColumns), std::nullopt, 1);
+  EXPECT_EQ(rows(report), (std::vector<Row>{{"VCF003", 2, 6}, {"VCF002", 1, 1}}));
+  EXPECT_EQ(report.lines_scanned, 2u);
+
+  // With a limit of 0 reading stops after the first record, clean or not.
+  report = lint(vcf(rec("chr1", "1") + rec("chr1", "x")), std::nullopt, 0);
+  EXPECT_TRUE(report.diagnostics.empty());
+  EXPECT_EQ(report.lines_scanned, 3u);
+}
+
+}  // namespace
+}  // namespace seqvet
