@@ -1,17 +1,171 @@
 #include "linters/bed.h"
 
-namespace seqvet {
+#include <fmt/format.h>
 
-// Placeholder until the linter lands: fails loudly instead of returning a clean report.
-FileReport lint_bed(std::string_view path, LineSource&, const CheckOptions&) {
-  FileReport report;
-  report.path = std::string(path);
-  Diagnostic d;
-  d.code = "GLB002";
-  d.message = "linter not built yet";
-  d.file_path = report.path;
-  report.add(std::move(d));
-  return report;
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "linters/delimiter_check.h"
+#include "linters/line_loop.h"
+#include "utils/chr/naming_style.h"
+#include "utils/parse_int.h"
+#include "utils/white_space.h"
+
+namespace seqvet {
+namespace {
+
+// chrom, chromStart and chromEnd are mandatory; the sixth column is the strand.
+constexpr std::size_t kMandatoryColumns = 3;
+constexpr std::size_t kMandatoryTabs = kMandatoryColumns - 1;
+constexpr std::size_t kStrandColumn = 6;
+
+// The first six columns of a record split at TABs; `count` is the number of columns of the
+// whole line. Columns past the sixth are never looked at.
+struct BedFields {
+  std::array<std::string_view, kStrandColumn> columns;
+  std::size_t count = 0;
+};
+
+void split_columns(std::string_view line, std::size_t tabs, BedFields& fields) {
+  fields.count = tabs + 1;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < fields.columns.size() && i < fields.count; ++i) {
+    const std::size_t tab = line.find('\t', start);
+    fields.columns[i] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
+    start = tab + 1;
+  }
+}
+
+bool is_valid_strand(std::string_view strand) {
+  return strand == "+" || strand == "-" || strand == ".";
+}
+
+class BedRules {
+ public:
+  static constexpr std::string_view kUtf8Message = "Invalid non-UTF-8 character in BED file";
+  static constexpr std::string_view kCrlfHelp = kCrlfHelpWithNewline;
+
+  bool on_line(LintContext& ctx, std::string_view line) {
+    // Blank, browser, track and comment lines carry no intervals and are skipped silently.
+    if (line.empty() || line.starts_with("browser ") || line.starts_with("track ") ||
+        line.front() == '#') {
+      return false;
+    }
+    check_record(ctx, line);
+    return true;
+  }
+
+  void on_end(LintContext&) {}
+
+ private:
+  void check_record(LintContext& ctx, std::string_view line) {
+    const std::size_t tabs = count_tabs(line);
+    if (tabs < kMandatoryTabs) {
+      const std::size_t pieces = count_white_space_pieces(line);
+      if (pieces >= kMandatoryColumns) {
+        ctx.add("BED001", Severity::Error, true, std::string(kSpacesInsteadOfTabMessage),
+                "Run `seqvet fix <file>` to convert spaces to tabs", first_space_column(line),
+                line);
+      } else {
+        ctx.add("BED002", Severity::Error, false,
+                fmt::format("BED record has fewer than 3 required fields (chrom, start, end): "
+                            "found {}",
+                            pieces),
+                "BED format requires at least 3 fields: chrom, chromStart, chromEnd", 1, line);
+      }
+      return;
+    }
+
+    split_columns(line, tabs, fields_);
+    const std::string_view chrom = fields_.columns[0];
+    check_naming(ctx, line, chrom);
+    check_coordinates(ctx, line, chrom, fields_.columns[1], fields_.columns[2]);
+    if (fields_.count >= kStrandColumn) check_strand(ctx, line, fields_.columns[5]);
+  }
+
+  void check_naming(LintContext& ctx, std::string_view line, std::string_view chrom) {
+    const NamingStyleFinding finding =
+        check_naming_style(naming_style_, chrom, ctx.options.chr_style);
+    switch (finding.outcome) {
+      case NamingStyleOutcome::None:
+        break;
+      case NamingStyleOutcome::Mixed:
+        ctx.add("BED006", Severity::Warning, true,
+                fmt::format("Inconsistent chromosome naming: contig '{}' mixes with previously "
+                            "seen contig styles",
+                            chrom),
+                "Run `seqvet fix --chr-style ucsc <file>` (or --chr-style ensembl) to unify "
+                "contigs",
+                1, line);
+        break;
+      case NamingStyleOutcome::Expected:
+        ctx.add("BED006", Severity::Warning, true,
+                fmt::format("Contig '{}' does not match requested {} style", chrom,
+                            chr_style_display_name(finding.expected)),
+                fmt::format("Run `seqvet fix --chr-style {} <file>` to convert contig names",
+                            chr_style_cli_name(finding.expected)),
+                1, line);
+        break;
+    }
+  }
+
+  void check_coordinates(LintContext& ctx, std::string_view line, std::string_view chrom,
+                         std::string_view start_text, std::string_view end_text) {
+    const std::uint64_t start_col = chrom.size() + 2;
+    const auto start = parse_i64(start_text);
+    const auto end = parse_i64(end_text);
+    if (!start || !end) {
+      ctx.add("BED003", Severity::Error, false,
+              fmt::format("Non-integer coordinates: start='{}', end='{}'", start_text, end_text),
+              "Coordinates in BED columns 2 and 3 must be non-negative integers", start_col, line);
+    } else if (*start < 0) {
+      ctx.add("BED004", Severity::Error, false,
+              fmt::format("Negative chromStart coordinate '{}' (BED is 0-based, start must be "
+                          ">= 0)",
+                          *start),
+              "chromStart must be non-negative (>= 0)", start_col, line);
+    } else if (*start > *end) {
+      ctx.add("BED005", Severity::Error, false,
+              fmt::format("Inverted interval: chromStart ({}) > chromEnd ({})", *start, *end),
+              "chromStart must be <= chromEnd in BED (0-based half-open [start, end); start == "
+              "end is a valid zero-length insertion)",
+              start_col, line);
+    } else {
+      // Only the last record with valid coordinates is compared, and only on the same contig.
+      if (chrom == prev_chrom_ && *start < prev_start_) {
+        ctx.add("BED008", Severity::Warning, true,
+                fmt::format("Unsorted BED records: chromStart {} is smaller than previous start "
+                            "{} on contig '{}'",
+                            *start, prev_start_, chrom),
+                "Run `seqvet fix --sort <file>` to coordinate-sort the BED file", start_col, line);
+      }
+      prev_chrom_.assign(chrom);
+      prev_start_ = *start;
+    }
+  }
+
+  void check_strand(LintContext& ctx, std::string_view line, std::string_view strand) {
+    if (is_valid_strand(strand)) return;
+    ctx.add("BED007", Severity::Warning, false,
+            fmt::format("Invalid strand '{}' in column 6 (expected '+', '-', or '.')", strand),
+            "Strand must be '+' (positive), '-' (negative), or '.' (unstranded)", std::nullopt,
+            line);
+  }
+
+  NamingStyleState naming_style_;
+  std::string prev_chrom_;
+  std::int64_t prev_start_ = 0;
+  BedFields fields_;  // views into the current line only
+};
+
+}  // namespace
+
+FileReport lint_bed(std::string_view path, LineSource& source, const CheckOptions& options) {
+  BedRules rules;
+  return run_line_loop(path, source, options, FileFormat::Bed, rules);
 }
 
 }  // namespace seqvet
