@@ -1,17 +1,172 @@
 #include "linters/gff.h"
 
-namespace seqvet {
+#include <fmt/format.h>
 
-// Placeholder until the linter lands: fails loudly instead of returning a clean report.
-FileReport lint_gff(std::string_view path, LineSource&, const CheckOptions&, FileFormat) {
-  FileReport report;
-  report.path = std::string(path);
-  Diagnostic d;
-  d.code = "GLB002";
-  d.message = "linter not built yet";
-  d.file_path = report.path;
-  report.add(std::move(d));
-  return report;
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "linters/delimiter_check.h"
+#include "linters/line_loop.h"
+#include "linters/lint_context.h"
+#include "utils/chr/naming_style.h"
+#include "utils/parse_int.h"
+#include "utils/white_space.h"
+
+namespace seqvet {
+namespace {
+
+// seqid, source, type, start, end, score, strand, phase, attributes.
+constexpr std::size_t kGffColumnCount = 9;
+using GffColumns = std::array<std::string_view, kGffColumnCount>;
+
+// Splits a line holding exactly eight TABs into its nine columns (empty columns kept).
+GffColumns split_columns(std::string_view line) {
+  GffColumns columns;
+  for (std::size_t i = 0; i + 1 < kGffColumnCount; ++i) {
+    const std::size_t tab = line.find('\t');
+    columns[i] = line.substr(0, tab);
+    line.remove_prefix(tab + 1);
+  }
+  columns[kGffColumnCount - 1] = line;
+  return columns;
+}
+
+bool is_cds_type(std::string_view type) {
+  if (type.size() != 3) return false;
+  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+  return lower(type[0]) == 'c' && lower(type[1]) == 'd' && lower(type[2]) == 's';
+}
+
+bool is_valid_strand(std::string_view strand) {
+  return strand.size() == 1 &&
+         (strand[0] == '+' || strand[0] == '-' || strand[0] == '.' || strand[0] == '?');
+}
+
+bool is_valid_cds_phase(std::string_view phase) {
+  return phase.size() == 1 && phase[0] >= '0' && phase[0] <= '2';
+}
+
+struct GffRules {
+  static constexpr std::string_view kUtf8Message = "Invalid non-UTF-8 character in GFF/GTF file";
+  static constexpr std::string_view kCrlfHelp = kCrlfHelpWithNewline;
+
+  NamingStyleState naming;
+
+  bool on_line(LintContext& ctx, std::string_view line) {
+    // Comments and directives alike (##gff-version, ###, ##FASTA, #!...) change nothing: lines
+    // after ##FASTA are still taken as feature records.
+    if (line.empty() || line.front() == '#') return false;
+    check_record(ctx, line);
+    return true;
+  }
+
+  void on_end(LintContext&) {}
+
+ private:
+  void check_record(LintContext& ctx, std::string_view line) {
+    const std::size_t tabs = count_tabs(line);
+    if (tabs != kGffColumnCount - 1) {
+      if (tabs < kGffColumnCount - 1 &&
+          classify_delimiter(line, kGffColumnCount) == DelimiterFinding::SpacesInsteadOfTabs) {
+        ctx.add("GFF002", Severity::Error, true, std::string(kSpacesInsteadOfTabMessage),
+                "Run `seqvet fix <file>` to convert spaces to tabs", first_space_column(line),
+                line);
+      } else {
+        ctx.add("GFF001", Severity::Error, false,
+                fmt::format("GFF/GTF record has {} fields (expected exactly 9)", tabs + 1),
+                "Format: seqid\\tsource\\ttype\\tstart\\tend\\tscore\\tstrand\\tphase\\tattributes",
+                1, line);
+      }
+      return;
+    }
+
+    const GffColumns columns = split_columns(line);
+    const std::string_view seqid = columns[0];
+    const std::string_view type = columns[2];
+    const std::string_view start_text = columns[3];
+    const std::string_view end_text = columns[4];
+    const std::string_view strand = columns[6];
+    const std::string_view phase = columns[7];
+
+    check_seqid_style(ctx, line, seqid);
+
+    // 1-based byte column at which the start column begins.
+    const std::uint64_t start_col = seqid.size() + columns[1].size() + type.size() + 4;
+    const auto start = parse_i64(start_text);
+    const auto end = parse_i64(end_text);
+    if (!start || !end) {
+      ctx.add("GFF003", Severity::Error, false,
+              fmt::format("Non-integer coordinates: start='{}', end='{}'", start_text, end_text),
+              "Coordinates in GFF columns 4 and 5 must be positive integers", start_col, line);
+    } else if (*start < 1) {
+      ctx.add("GFF004", Severity::Error, false,
+              fmt::format("Invalid start coordinate '{}' (GFF/GTF is 1-based, start must be >= 1)",
+                          *start),
+              "GFF/GTF coordinates are 1-based. Change start to >= 1", start_col, line);
+    } else if (*end < *start) {
+      ctx.add("GFF005", Severity::Error, false,
+              fmt::format("Inverted interval: start ({}) > end ({})", *start, *end),
+              "Start coordinate must be less than or equal to end coordinate", start_col, line);
+    }
+
+    if (!is_valid_strand(strand)) {
+      ctx.add(
+          "GFF006", Severity::Warning, false,
+          fmt::format("Invalid strand '{}' in column 7 (expected '+', '-', '.', or '?')", strand),
+          "Strand must be '+' (positive), '-' (negative), '.' (unstranded), or '?' (unknown)",
+          std::nullopt, line);
+    }
+
+    if (is_cds_type(type)) {
+      if (!is_valid_cds_phase(phase)) {
+        ctx.add("GFF007", Severity::Error, false,
+                fmt::format(
+                    "Invalid phase '{}' for CDS feature in column 8 (expected '0', '1', or '2')",
+                    phase),
+                "The GFF3 spec requires phase 0, 1, or 2 for all CDS features ('.' is not "
+                "accepted)",
+                std::nullopt, line);
+      }
+    } else if (phase != ".") {
+      ctx.add("GFF007", Severity::Warning, false,
+              fmt::format("Non-CDS feature has phase '{}' in column 8 (expected '.')", phase),
+              "Phase is only meaningful for CDS features; use '.' for all other feature types",
+              std::nullopt, line);
+    }
+  }
+
+  void check_seqid_style(LintContext& ctx, std::string_view line, std::string_view seqid) {
+    const NamingStyleFinding finding = check_naming_style(naming, seqid, ctx.options.chr_style);
+    switch (finding.outcome) {
+      case NamingStyleOutcome::None:
+        break;
+      case NamingStyleOutcome::Mixed:
+        ctx.add("GFF008", Severity::Warning, true,
+                fmt::format("Inconsistent chromosome naming: seqid '{}' mixes with previously "
+                            "seen contig styles",
+                            seqid),
+                "Run `seqvet fix --chr-style ucsc <file>` (or --chr-style ensembl) to standardize",
+                1, line);
+        break;
+      case NamingStyleOutcome::Expected:
+        ctx.add("GFF008", Severity::Warning, true,
+                fmt::format("Seqid '{}' does not match requested {} style", seqid,
+                            chr_style_display_name(finding.expected)),
+                fmt::format("Run `seqvet fix --chr-style {} <file>` to convert seqid names",
+                            chr_style_cli_name(finding.expected)),
+                1, line);
+        break;
+    }
+  }
+};
+
+}  // namespace
+
+FileReport lint_gff(std::string_view path, LineSource& source, const CheckOptions& options,
+                    FileFormat format) {
+  GffRules rules;
+  return run_line_loop(path, source, options, format, rules);
 }
 
 }  // namespace seqvet

@@ -1,0 +1,288 @@
+#include "linters/gff.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "linters/lint_test_util.h"
+
+namespace seqvet {
+namespace {
+
+using testing::lint_bytes;
+using testing::Row;
+using testing::rows;
+
+FileReport lint_gff3(const std::string& bytes, CheckOptions options = {}) {
+  return lint_bytes(FileFormat::Gff3, bytes, options, ".gff3");
+}
+
+struct RecordCase {
+  std::string name;
+  std::string line;  // one record, no terminator
+  std::vector<Row> expected;
+  std::vector<std::string> messages;  // of the findings, in order; empty: not compared
+};
+
+// "chr1\tsrc\tgene\t" is 14 bytes, so the start column begins at byte 15.
+const RecordCase kRecordCases[] = {
+    {"ValidGene", "chr1\tsrc\tgene\t1\t100\t.\t+\t.\tID=g1", {}, {}},
+    {"ValidCds", "chr1\tsrc\tCDS\t1\t100\t.\t-\t0\tID=c1", {}, {}},
+    {"StartEqualsEnd", "chr1\tsrc\tgene\t10\t10\t.\t?\t.\t", {}, {}},
+    {"PlusSignedCoordinates", "chr1\tsrc\tgene\t+3\t+4\t.\t.\t.\t", {}, {}},
+    {"SpacesInsteadOfTabs",
+     "chr1 src gene 1 100 . + . ID=g1",
+     {{"GFF002", 1, 5}},
+     {"Inconsistent delimiter: spaces detected instead of tab ('\\t')"}},
+    {"SpacesAfterSomeTabs", "chr1\tsrc\tgene\t1\t100\t.\t+ . ID=g1", {{"GFF002", 1, 24}}, {}},
+    {"EightColumnsNoSpaces",
+     "chr1\tsrc\tgene\t1\t100\t.\t+\t.",
+     {{"GFF001", 1, 1}},
+     {"GFF/GTF record has 8 fields (expected exactly 9)"}},
+    {"TenColumns",
+     "chr1\tsrc\tgene\t1\t100\t.\t+\t.\tID=g1\textra",
+     {{"GFF001", 1, 1}},
+     {"GFF/GTF record has 10 fields (expected exactly 9)"}},
+    {"TenColumnsWithSpacesStillFieldCount",
+     "chr1\tsrc\tgene\t1\t100\t.\t+\t.\tID=g1 x\textra y",
+     {{"GFF001", 1, 1}},
+     {}},
+    {"NoTabsFewPieces",
+     "ACGT ACGT",
+     {{"GFF001", 1, 1}},
+     {"GFF/GTF record has 1 fields (expected exactly 9)"}},
+    {"StartZero",
+     "chr1\tsrc\tgene\t0\t100\t.\t+\t.\t",
+     {{"GFF004", 1, 15}},
+     {"Invalid start coordinate '0' (GFF/GTF is 1-based, start must be >= 1)"}},
+    {"StartPlusZeroShownParsed",
+     "chr1\tsrc\tgene\t+0\t-5\t.\t+\t.\t",
+     {{"GFF004", 1, 15}},
+     {"Invalid start coordinate '0' (GFF/GTF is 1-based, start must be >= 1)"}},
+    {"NegativeStart",
+     "chr1\tsrc\tgene\t-7\t100\t.\t+\t.\t",
+     {{"GFF004", 1, 15}},
+     {"Invalid start coordinate '-7' (GFF/GTF is 1-based, start must be >= 1)"}},
+    {"InvertedInterval",
+     "chr1\tsrc\tgene\t10\t5\t.\t+\t.\t",
+     {{"GFF005", 1, 15}},
+     {"Inverted interval: start (10) > end (5)"}},
+    {"EndZero",
+     "chr1\tsrc\tgene\t5\t0\t.\t+\t.\t",
+     {{"GFF005", 1, 15}},
+     {"Inverted interval: start (5) > end (0)"}},
+    {"FractionalStart",
+     "chr1\tsrc\tgene\t1.5\t100\t.\t+\t.\t",
+     {{"GFF003", 1, 15}},
+     {"Non-integer coordinates: start='1.5', end='100'"}},
+    {"EmptyStart",
+     "chr1\tsrc\tgene\t\t100\t.\t+\t.\t",
+     {{"GFF003", 1, 15}},
+     {"Non-integer coordinates: start='', end='100'"}},
+    {"OverflowingEnd",
+     "chr1\tsrc\tgene\t1\t9223372036854775808\t.\t+\t.\t",
+     {{"GFF003", 1, 15}},
+     {}},
+    {"StarStrand",
+     "chr1\tsrc\tgene\t1\t100\t.\t*\t.\t",
+     {{"GFF006", 1, std::nullopt}},
+     {"Invalid strand '*' in column 7 (expected '+', '-', '.', or '?')"}},
+    {"EmptyStrand", "chr1\tsrc\tgene\t1\t100\t.\t\t.\t", {{"GFF006", 1, std::nullopt}}, {}},
+    {"DoubleStrand", "chr1\tsrc\tgene\t1\t100\t.\t++\t.\t", {{"GFF006", 1, std::nullopt}}, {}},
+    {"CdsDotPhase",
+     "chr1\tsrc\tCDS\t1\t100\t.\t+\t.\t",
+     {{"GFF007", 1, std::nullopt}},
+     {"Invalid phase '.' for CDS feature in column 8 (expected '0', '1', or '2')"}},
+    {"LowerCaseCdsPhaseThree",
+     "chr1\tsrc\tcds\t1\t100\t.\t+\t3\t",
+     {{"GFF007", 1, std::nullopt}},
+     {}},
+    {"ExonWithPhase",
+     "chr1\tsrc\texon\t1\t100\t.\t+\t0\t",
+     {{"GFF007", 1, std::nullopt}},
+     {"Non-CDS feature has phase '0' in column 8 (expected '.')"}},
+    {"SeveralFaultsInStepOrder",
+     "chr1\tsrc\tCDS\tx\t100\t.\tx\t.\t",
+     {{"GFF003", 1, 14}, {"GFF006", 1, std::nullopt}, {"GFF007", 1, std::nullopt}},
+     {}},
+};
+
+TEST(GffLinterTest, RecordChecks) {
+  for (const auto& c : kRecordCases) {
+    SCOPED_TRACE(c.name);
+    const FileReport report = lint_gff3(c.line + "\n");
+    EXPECT_EQ(rows(report), c.expected);
+    if (c.messages.empty()) continue;
+    ASSERT_EQ(report.diagnostics.size(), c.messages.size());
+    for (std::size_t i = 0; i < c.messages.size(); ++i) {
+      EXPECT_EQ(report.diagnostics[i].message, c.messages[i]);
+      EXPECT_EQ(report.diagnostics[i].line_content, c.line);
+    }
+  }
+}
+
+TEST(GffLinterTest, DiagnosticFieldsFollowTheRule) {
+  const FileReport report = lint_gff3(
+      "chr1 src gene 1 100 . + . ID=g1\n"
+      "chr1\tsrc\tgene\t1\t100\t.\t+\t.\n"
+      "chr1\tsrc\tCDS\t0\t100\t.\t*\t.\t\n"
+      "chr1\tsrc\texon\t1\t100\t.\t+\t1\t\n");
+  ASSERT_EQ(report.diagnostics.size(), 6u);
+  const auto& spaces = report.diagnostics[0];
+  EXPECT_EQ(spaces.severity, Severity::Error);
+  EXPECT_TRUE(spaces.auto_fixable);
+  EXPECT_EQ(spaces.help, "Run `seqvet fix <file>` to convert spaces to tabs");
+  const auto& count = report.diagnostics[1];
+  EXPECT_FALSE(count.auto_fixable);
+  EXPECT_EQ(count.help,
+            "Format: seqid\\tsource\\ttype\\tstart\\tend\\tscore\\tstrand\\tphase\\tattributes");
+  const auto& start = report.diagnostics[2];
+  EXPECT_EQ(start.code, "GFF004");
+  EXPECT_EQ(start.help, "GFF/GTF coordinates are 1-based. Change start to >= 1");
+  const auto& strand = report.diagnostics[3];
+  EXPECT_EQ(strand.severity, Severity::Warning);
+  EXPECT_FALSE(strand.auto_fixable);
+  const auto& cds_phase = report.diagnostics[4];
+  EXPECT_EQ(cds_phase.severity, Severity::Error);
+  EXPECT_EQ(cds_phase.help,
+            "The GFF3 spec requires phase 0, 1, or 2 for all CDS features ('.' is not accepted)");
+  const auto& other_phase = report.diagnostics[5];
+  EXPECT_EQ(other_phase.severity, Severity::Warning);
+  EXPECT_EQ(report.errors, 4u);
+  EXPECT_EQ(report.warnings, 2u);
+}
+
+TEST(GffLinterTest, CommentsDirectivesAndBlankLinesAreSkipped) {
+  CheckOptions options;
+  options.max_errors = 1;
+  const FileReport report = lint_gff3(
+      "##gff-version 3\n"
+      "##sequence-region chr1 1 1000\n"
+      "# a comment\n"
+      "\n"
+      "#!genome-build x\n"
+      "chr1\tsrc\tgene\t1\t100\t.\t+\t.\tID=g1\n"
+      "###\n"
+      "chr1\tsrc\tgene\t0\t100\t.\t+\t.\tID=g2\n"
+      "chr1\tsrc\tgene\t0\t100\t.\t+\t.\tID=g3\n",
+      options);
+  EXPECT_EQ(rows(report), (std::vector<Row>{{"GFF004", 8, 15}}));
+  EXPECT_EQ(report.lines_scanned, 8u);
+}
+
+TEST(GffLinterTest, FastaSectionLinesAreRecords) {
+  CheckOptions options;
+  options.max_errors = 2;
+  const FileReport report = lint_gff3(
+      "##gff-version 3\n"
+      "chr1\tsrc\tgene\t1\t100\t.\t+\t.\tID=g1\n"
+      "##FASTA\n"
+      ">chr1\n"
+      "ACGT\n"
+      "ACGT\n",
+      options);
+  EXPECT_EQ(rows(report), (std::vector<Row>{{"GFF001", 4, 1}, {"GFF001", 5, 1}}));
+  EXPECT_EQ(report.diagnostics[0].message, "GFF/GTF record has 1 fields (expected exactly 9)");
+  EXPECT_EQ(report.lines_scanned, 5u);
+}
+
+TEST(GffLinterTest, ErrorLimitLetsTheWholeRecordFinish) {
+  CheckOptions options;
+  options.max_errors = 1;
+  const FileReport report = lint_gff3(
+      "chr1\tsrc\tCDS\t0\t100\t.\t+\t.\t\n"
+      "chr1\tsrc\tgene\t0\t100\t.\t+\t.\t\n",
+      options);
+  EXPECT_EQ(rows(report), (std::vector<Row>{{"GFF004", 1, 14}, {"GFF007", 1, std::nullopt}}));
+  EXPECT_EQ(report.lines_scanned, 1u);
+}
+
+struct NamingCase {
+  std::string name;
+  std::vector<std::string> seqids;
+  std::optional<ChrStyle> expected_style;
+  std::vector<Row> expected;
+  std::string message;
+  std::string help;
+};
+
+const NamingCase kNamingCases[] = {
+    {"MixedStyles",
+     {"chr1", "1", "2", "chr3"},
+     std::nullopt,
+     {{"GFF008", 2, 1}},
+     "Inconsistent chromosome naming: seqid '1' mixes with previously seen contig styles",
+     "Run `seqvet fix --chr-style ucsc <file>` (or --chr-style ensembl) to standardize"},
+    {"SpecialNamesDoNotMix", {"1", "GL000192.1", "2"}, std::nullopt, {}, "", ""},
+    {"ExpectedUcscCatchesSpecialName",
+     {"chr1", "GL000192.1", "chr2"},
+     ChrStyle::Ucsc,
+     {{"GFF008", 2, 1}},
+     "Seqid 'GL000192.1' does not match requested Ucsc style",
+     "Run `seqvet fix --chr-style ucsc <file>` to convert seqid names"},
+    {"ExpectedEnsembl",
+     {"chr1", "chr2"},
+     ChrStyle::Ensembl,
+     {{"GFF008", 1, 1}},
+     "Seqid 'chr1' does not match requested Ensembl style",
+     "Run `seqvet fix --chr-style ensembl <file>` to convert seqid names"},
+};
+
+TEST(GffLinterTest, NamingStyle) {
+  for (const auto& c : kNamingCases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes;
+    for (const auto& seqid : c.seqids) bytes += seqid + "\tsrc\tgene\t1\t100\t.\t+\t.\t\n";
+    CheckOptions options;
+    options.chr_style = c.expected_style;
+    const FileReport report = lint_gff3(bytes, options);
+    ASSERT_EQ(rows(report), c.expected);
+    if (c.expected.empty()) continue;
+    const auto& d = report.diagnostics[0];
+    EXPECT_EQ(d.message, c.message);
+    EXPECT_EQ(d.help, c.help);
+    EXPECT_EQ(d.severity, Severity::Warning);
+    EXPECT_TRUE(d.auto_fixable);
+  }
+}
+
+TEST(GffLinterTest, Gff3AndGtfGiveIdenticalDiagnostics) {
+  const std::string bytes =
+      "#!comment\r\n"
+      "chr1\tsrc\tCDS\tx\t100\t.\tx\t.\tgene_id \"g\";\r\n"
+      "1\tsrc\texon\t10\t5\t.\t+\t2\tgene_id \"g\";\n"
+      "chr1 src gene 1 100 . + . x\n"
+      "\xff\n";
+  const FileReport gff3 = lint_bytes(FileFormat::Gff3, bytes, {}, ".gff3");
+  const FileReport gtf = lint_bytes(FileFormat::Gtf, bytes, {}, ".gtf");
+  EXPECT_EQ(gff3.format, FileFormat::Gff3);
+  EXPECT_EQ(gtf.format, FileFormat::Gtf);
+  ASSERT_EQ(gff3.diagnostics.size(), 9u);
+  ASSERT_EQ(gff3.diagnostics.size(), gtf.diagnostics.size());
+  for (std::size_t i = 0; i < gff3.diagnostics.size(); ++i) {
+    const auto& a = gff3.diagnostics[i];
+    const auto& b = gtf.diagnostics[i];
+    SCOPED_TRACE(a.code);
+    EXPECT_EQ(a.code, b.code);
+    EXPECT_EQ(a.severity, b.severity);
+    EXPECT_EQ(a.message, b.message);
+    EXPECT_EQ(a.help, b.help);
+    EXPECT_EQ(a.line_number, b.line_number);
+    EXPECT_EQ(a.col_number, b.col_number);
+    EXPECT_EQ(a.line_content, b.line_content);
+    EXPECT_EQ(a.auto_fixable, b.auto_fixable);
+  }
+  EXPECT_EQ(rows(gff3), (std::vector<Row>{{"GLB001", 1, 10},
+                                          {"GFF003", 2, 14},
+                                          {"GFF006", 2, std::nullopt},
+                                          {"GFF007", 2, std::nullopt},
+                                          {"GFF008", 3, 1},
+                                          {"GFF005", 3, 12},
+                                          {"GFF007", 3, std::nullopt},
+                                          {"GFF002", 4, 5},
+                                          {"GLB003", 5, std::nullopt}}));
+}
+
+}  // namespace
+}  // namespace seqvet
