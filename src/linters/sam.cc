@@ -1,17 +1,267 @@
 #include "linters/sam.h"
 
-namespace seqvet {
+#include <fmt/format.h>
 
-// Placeholder until the linter lands: fails loudly instead of returning a clean report.
-FileReport lint_sam(std::string_view path, LineSource&, const CheckOptions&) {
-  FileReport report;
-  report.path = std::string(path);
-  Diagnostic d;
-  d.code = "GLB002";
-  d.message = "linter not built yet";
-  d.file_path = report.path;
-  report.add(std::move(d));
-  return report;
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "linters/delimiter_check.h"
+#include "linters/line_loop.h"
+#include "linters/lint_context.h"
+#include "linters/sam_reference_names.h"
+#include "utils/chr/naming_style.h"
+#include "utils/parse_int.h"
+
+namespace seqvet {
+namespace {
+
+// QNAME, FLAG, RNAME, POS, MAPQ, CIGAR, RNEXT, PNEXT, TLEN, SEQ, QUAL.
+constexpr std::size_t kMandatoryFieldCount = 11;
+using MandatoryFields = std::array<std::string_view, kMandatoryFieldCount>;
+
+constexpr std::uint64_t kMaxFlag = 65535;
+constexpr std::uint64_t kFirstReservedFlag = 4096;  // bits above 0x800
+constexpr std::uint64_t kMaxMapq = 255;
+
+// Splits the mandatory fields off a line holding at least ten TABs; optional fields after QUAL
+// are left out.
+MandatoryFields split_mandatory_fields(std::string_view line) {
+  MandatoryFields fields;
+  for (std::size_t i = 0; i + 1 < kMandatoryFieldCount; ++i) {
+    const std::size_t tab = line.find('\t');
+    fields[i] = line.substr(0, tab);
+    line.remove_prefix(tab + 1);
+  }
+  fields[kMandatoryFieldCount - 1] = line.substr(0, line.find('\t'));
+  return fields;
+}
+
+bool is_cigar_op(char c) { return std::string_view("MIDNSHP=X").find(c) != std::string_view::npos; }
+
+// "*", or one or more <digits><op> pairs; lengths are not bounded.
+bool is_valid_cigar(std::string_view cigar) {
+  if (cigar == "*") return true;
+  if (cigar.empty()) return false;
+  std::size_t i = 0;
+  while (i < cigar.size()) {
+    const std::size_t digits_start = i;
+    while (i < cigar.size() && cigar[i] >= '0' && cigar[i] <= '9') ++i;
+    if (i == digits_start || i == cigar.size() || !is_cigar_op(cigar[i])) return false;
+    ++i;
+  }
+  return true;
+}
+
+// Calls `visit` with each TAB-separated field of `rest`.
+template <class Visit>
+void for_each_tab_field(std::string_view rest, Visit visit) {
+  for (;;) {
+    const std::size_t tab = rest.find('\t');
+    visit(rest.substr(0, tab));
+    if (tab == std::string_view::npos) return;
+    rest.remove_prefix(tab + 1);
+  }
+}
+
+struct SamRules {
+  static constexpr std::string_view kUtf8Message = "Invalid non-UTF-8 character in SAM file";
+  static constexpr std::string_view kCrlfHelp = kCrlfHelpWithNewline;
+
+  bool coordinate_sorted = false;
+  SamReferenceNames sq_order;
+  NamingStyleState naming;
+  std::optional<std::size_t> last_ref_position;
+  std::uint64_t last_pos = 0;
+  bool unmapped_seen = false;
+
+  bool on_line(LintContext& ctx, std::string_view line) {
+    if (line.empty()) return false;
+    if (line.front() == '@') {
+      read_header_line(line);
+      return false;
+    }
+    check_record(ctx, line);
+    return true;
+  }
+
+  void on_end(LintContext&) {}
+
+ private:
+  // Header lines count wherever they appear; each affects only the records after it.
+  void read_header_line(std::string_view line) {
+    if (line.size() < 4 || line[3] != '\t') return;
+    const std::string_view tag = line.substr(0, 3);
+    const std::string_view rest = line.substr(4);
+    if (tag == "@HD") {
+      for_each_tab_field(rest, [this](std::string_view field) {
+        if (field == "SO:coordinate") coordinate_sorted = true;
+      });
+    } else if (tag == "@SQ") {
+      for_each_tab_field(rest, [this](std::string_view field) {
+        if (field.starts_with("SN:")) sq_order.declare(field.substr(3));
+      });
+    }
+  }
+
+  // Every SAM finding shows the line and none is repaired by the fixer.
+  static void add(LintContext& ctx, std::string_view code, Severity severity, std::string message,
+                  std::string_view help, std::string_view line,
+                  std::optional<std::uint64_t> col = {}) {
+    ctx.add(code, severity, false, std::move(message), help, col, line);
+  }
+
+  void check_record(LintContext& ctx, std::string_view line) {
+    const std::size_t tabs = count_tabs(line);
+    if (tabs + 1 < kMandatoryFieldCount) {
+      add(ctx, "SAM001", Severity::Error,
+          fmt::format("SAM alignment record has {} fields (expected at least 11 mandatory "
+                      "tab-separated fields)",
+                      tabs + 1),
+          "Fields: QNAME, FLAG, RNAME, POS, MAPQ, CIGAR, RNEXT, PNEXT, TLEN, SEQ, QUAL", line, 1);
+      return;
+    }
+    const MandatoryFields fields = split_mandatory_fields(line);
+    const std::string_view flag_text = fields[1];
+    const std::string_view rname = fields[2];
+    const std::string_view pos_text = fields[3];
+    const std::string_view mapq = fields[4];
+    const std::string_view cigar = fields[5];
+    const std::string_view seq = fields[9];
+    const std::string_view qual = fields[10];
+
+    const auto flag = parse_digits_at_most(flag_text, kMaxFlag);
+    if (!flag) {
+      add(ctx, "SAM002", Severity::Error,
+          fmt::format("Invalid FLAG '{}': must be an integer between 0 and 65535", flag_text),
+          "FLAG is a bitwise combination of the flags defined in the SAMv1 specification", line);
+    } else if (*flag >= kFirstReservedFlag) {
+      add(ctx, "SAM002", Severity::Warning,
+          fmt::format("FLAG '{}' uses reserved bits (bits above 0x800 should not be set)",
+                      flag_text),
+          "Only the twelve flags defined in the SAMv1 specification may be set", line);
+    }
+
+    const bool mapped_name = rname != "*";
+    // The latch test first spares the special-name test once a finding was made.
+    if (mapped_name && !naming.style_warned && !is_special_contig(rname)) {
+      check_rname_style(ctx, line, rname);
+    }
+
+    // One lookup serves both the declaration and the order test.
+    std::optional<std::size_t> ref_position;
+    if (mapped_name && !sq_order.empty()) {
+      ref_position = sq_order.position_of(rname);
+      if (!ref_position) {
+        add(ctx, "SAM010", Severity::Warning,
+            fmt::format("RNAME '{}' is not declared in any @SQ header line", rname),
+            "If @SQ header lines are present, RNAME must match an SN tag", line);
+      }
+    }
+
+    const auto pos = parse_u64(pos_text);
+    if (!pos) {
+      add(ctx, "SAM003", Severity::Error,
+          fmt::format("Invalid non-integer POS coordinate '{}'", pos_text),
+          "POS must be a non-negative integer (0 for unmapped)", line);
+    } else if (coordinate_sorted && !sq_order.empty()) {
+      check_order(ctx, line, rname, ref_position, *pos);
+    }
+
+    if (!parse_digits_at_most(mapq, kMaxMapq)) {
+      add(ctx, "SAM006", Severity::Error,
+          fmt::format("Invalid MAPQ '{}': must be an integer between 0 and 255", mapq),
+          "MAPQ is a mapping quality in [0, 255]; 255 means not available", line);
+    }
+
+    if (!is_valid_cigar(cigar)) {
+      add(ctx, "SAM007", Severity::Error, fmt::format("Invalid CIGAR string '{}'", cigar),
+          "CIGAR must be '*' or a sequence of <length><op> pairs with ops MIDNSHP=X", line);
+    }
+
+    check_seq_qual(ctx, line, seq, qual);
+  }
+
+  void check_rname_style(LintContext& ctx, std::string_view line, std::string_view rname) {
+    const NamingStyleFinding finding = check_naming_style(naming, rname, ctx.options.chr_style);
+    switch (finding.outcome) {
+      case NamingStyleOutcome::None:
+        break;
+      case NamingStyleOutcome::Mixed:
+        add(ctx, "SAM005", Severity::Warning,
+            fmt::format("Inconsistent chromosome naming: RNAME '{}' mixes with previously seen "
+                        "contig styles",
+                        rname),
+            "Unify reference contig names in SAM/BAM alignments", line, 1);
+        break;
+      case NamingStyleOutcome::Expected: {
+        const std::string_view style = chr_style_display_name(finding.expected);
+        add(ctx, "SAM005", Severity::Warning,
+            fmt::format("RNAME '{}' does not match requested {} style", rname, style),
+            fmt::format("Use {} style contigs in alignment references", style), line, 1);
+        break;
+      }
+    }
+  }
+
+  // Records sort by the @SQ position of RNAME, then by POS, with every "*" record last. Each
+  // record is compared with the previous ordered record only.
+  void check_order(LintContext& ctx, std::string_view line, std::string_view rname,
+                   std::optional<std::size_t> ref_position, std::uint64_t pos) {
+    if (rname == "*") {
+      unmapped_seen = true;
+      return;
+    }
+    if (!ref_position) return;
+    const std::size_t p = *ref_position;
+    const bool out_of_order =
+        unmapped_seen || (last_ref_position &&
+                          (p < *last_ref_position || (p == *last_ref_position && pos < last_pos)));
+    if (out_of_order) {
+      add(ctx, "SAM009", Severity::Warning,
+          fmt::format("Record ordering violates @HD SO:coordinate (RNAME '{}' at POS {})", rname,
+                      pos),
+          "Records must be ordered by RNAME (in @SQ header order), then by POS, with '*' RNAME "
+          "records last",
+          line);
+    }
+    last_ref_position = p;
+    last_pos = pos;
+  }
+
+  void check_seq_qual(LintContext& ctx, std::string_view line, std::string_view seq,
+                      std::string_view qual) {
+    if (qual == "*") return;
+    if (seq == "*") {
+      add(ctx, "SAM008", Severity::Error,
+          "QUAL is provided while SEQ is '*' (if QUAL is not '*', SEQ must not be '*')",
+          "Use '*' for QUAL when the sequence is not stored", line);
+      return;
+    }
+    for (const char c : qual) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 33 || byte > 126) {
+        add(ctx, "SAM008", Severity::Error,
+            fmt::format("QUAL contains byte {} outside the printable ASCII range [33, 126]",
+                        static_cast<unsigned>(byte)),
+            "QUAL is Phred quality scores offset by ASCII 33", line);
+        break;
+      }
+    }
+    if (seq.size() != qual.size()) {
+      add(ctx, "SAM004", Severity::Error,
+          fmt::format("SEQ length ({}) does not match QUAL length ({})", seq.size(), qual.size()),
+          "When QUAL is provided, its length must equal SEQ length", line);
+    }
+  }
+};
+
+}  // namespace
+
+FileReport lint_sam(std::string_view path, LineSource& source, const CheckOptions& options) {
+  SamRules rules;
+  return run_line_loop(path, source, options, FileFormat::Sam, rules);
 }
 
 }  // namespace seqvet

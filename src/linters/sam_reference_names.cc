@@ -1,0 +1,17 @@
+#include "linters/sam_reference_names.h"
+
+namespace seqvet {
+
+void SamReferenceNames::declare(std::string_view name) {
+  if (positions_.find(name) != positions_.end()) return;
+  names_.emplace_back(name);
+  positions_.emplace(names_.back(), names_.size() - 1);
+}
+
+std::optional<std::size_t> SamReferenceNames::position_of(std::string_view name) const {
+  const auto it = positions_.find(name);
+  if (it == positions_.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace seqvet

@@ -1,0 +1,381 @@
+#include "linters/sam.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "linters/lint_test_util.h"
+
+namespace seqvet {
+namespace {
+
+using testing::lint_bytes;
+using testing::Row;
+using testing::rows;
+
+FileReport lint_sam_bytes(const std::string& bytes, CheckOptions options = {}) {
+  return lint_bytes(FileFormat::Sam, bytes, options, ".sam");
+}
+
+// The fields a test varies; the rest (QNAME, RNEXT, PNEXT, TLEN) are fixed.
+struct Record {
+  std::string flag = "0";
+  std::string rname = "chr1";
+  std::string pos = "100";
+  std::string mapq = "60";
+  std::string cigar = "4M";
+  std::string seq = "ACGT";
+  std::string qual = "IIII";
+};
+
+std::string line_of(const Record& r) {
+  return "read1\t" + r.flag + "\t" + r.rname + "\t" + r.pos + "\t" + r.mapq + "\t" + r.cigar +
+         "\t*\t0\t0\t" + r.seq + "\t" + r.qual;
+}
+
+std::string record_at(std::string rname, std::string pos) {
+  return line_of({.rname = std::move(rname), .pos = std::move(pos)}) + "\n";
+}
+
+struct ValidFieldCase {
+  std::string name;
+  Record record;
+};
+
+const ValidFieldCase kValidFieldCases[] = {
+    {"FlagZero", {.flag = "0"}},
+    {"FlagLeadingZeros", {.flag = "00016"}},
+    {"FlagHighestDefined", {.flag = "4095"}},
+    {"PosZero", {.pos = "0"}},
+    {"PosPlusSign", {.pos = "+5"}},
+    {"MapqMaximum", {.mapq = "255"}},
+    {"MapqZeros", {.mapq = "000"}},
+    {"CigarStar", {.cigar = "*"}},
+    {"CigarMatch", {.cigar = "100M"}},
+    {"CigarClipped", {.cigar = "5S90M5S"}},
+    {"CigarZeroLength", {.cigar = "0M"}},
+    {"CigarEqualAndMismatch", {.cigar = "10=2X"}},
+    {"CigarAllOps", {.cigar = "1M2I3D4N5S6H7P8=9X"}},
+    {"SeqWithoutQual", {.seq = "ACGT", .qual = "*"}},
+    {"NeitherSeqNorQual", {.seq = "*", .qual = "*"}},
+};
+
+TEST(SamLinterTest, ValidFieldsGiveNoFinding) {
+  for (const auto& c : kValidFieldCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(rows(lint_sam_bytes(line_of(c.record) + "\n")), std::vector<Row>{});
+  }
+}
+
+struct FieldCase {
+  std::string name;
+  Record record;
+  std::string code;
+  Severity severity;
+  std::string message;  // empty: not compared
+};
+
+const FieldCase kFieldCases[] = {
+    {"FlagReservedBit",
+     {.flag = "4096"},
+     "SAM002",
+     Severity::Warning,
+     "FLAG '4096' uses reserved bits (bits above 0x800 should not be set)"},
+    {"FlagMaximum", {.flag = "65535"}, "SAM002", Severity::Warning, ""},
+    {"FlagTooLarge",
+     {.flag = "65536"},
+     "SAM002",
+     Severity::Error,
+     "Invalid FLAG '65536': must be an integer between 0 and 65535"},
+    {"FlagNegative", {.flag = "-1"}, "SAM002", Severity::Error, ""},
+    {"FlagPlusSign", {.flag = "+4"}, "SAM002", Severity::Error, ""},
+    {"FlagHex", {.flag = "0x10"}, "SAM002", Severity::Error, ""},
+    {"FlagEmpty",
+     {.flag = ""},
+     "SAM002",
+     Severity::Error,
+     "Invalid FLAG '': must be an integer between 0 and 65535"},
+    {"PosNegative",
+     {.pos = "-5"},
+     "SAM003",
+     Severity::Error,
+     "Invalid non-integer POS coordinate '-5'"},
+    {"PosFractional", {.pos = "5.0"}, "SAM003", Severity::Error, ""},
+    {"PosEmpty", {.pos = ""}, "SAM003", Severity::Error, ""},
+    {"PosOverflow", {.pos = "18446744073709551616"}, "SAM003", Severity::Error, ""},
+    {"MapqTooLarge",
+     {.mapq = "256"},
+     "SAM006",
+     Severity::Error,
+     "Invalid MAPQ '256': must be an integer between 0 and 255"},
+    {"MapqPlusSign", {.mapq = "+1"}, "SAM006", Severity::Error, ""},
+    {"MapqEmpty", {.mapq = ""}, "SAM006", Severity::Error, ""},
+    {"CigarEmpty", {.cigar = ""}, "SAM007", Severity::Error, "Invalid CIGAR string ''"},
+    {"CigarOpWithoutLength", {.cigar = "M"}, "SAM007", Severity::Error, ""},
+    {"CigarLengthWithoutOp", {.cigar = "10"}, "SAM007", Severity::Error, ""},
+    {"CigarLowerCaseOp", {.cigar = "10m"}, "SAM007", Severity::Error, ""},
+    {"CigarTrailingDigits", {.cigar = "10M5"}, "SAM007", Severity::Error, ""},
+    {"CigarTrailingStar",
+     {.cigar = "10M*"},
+     "SAM007",
+     Severity::Error,
+     "Invalid CIGAR string '10M*'"},
+    {"QualWithoutSeq",
+     {.seq = "*", .qual = "IIII"},
+     "SAM008",
+     Severity::Error,
+     "QUAL is provided while SEQ is '*' (if QUAL is not '*', SEQ must not be '*')"},
+    {"QualSpace",
+     {.seq = "ACGT", .qual = "II I"},
+     "SAM008",
+     Severity::Error,
+     "QUAL contains byte 32 outside the printable ASCII range [33, 126]"},
+    {"QualNonAscii",
+     {.seq = "ACGT", .qual = "II\xc3\xa9"},
+     "SAM008",
+     Severity::Error,
+     "QUAL contains byte 195 outside the printable ASCII range [33, 126]"},
+    {"QualShorter",
+     {.seq = "ACGT", .qual = "III"},
+     "SAM004",
+     Severity::Error,
+     "SEQ length (4) does not match QUAL length (3)"},
+};
+
+TEST(SamLinterTest, FaultyFieldsGiveOneFinding) {
+  for (const auto& c : kFieldCases) {
+    SCOPED_TRACE(c.name);
+    const std::string line = line_of(c.record);
+    const FileReport report = lint_sam_bytes(line + "\n");
+    ASSERT_EQ(rows(report), (std::vector<Row>{{c.code, 1, std::nullopt}}));
+    const Diagnostic& d = report.diagnostics[0];
+    EXPECT_EQ(d.severity, c.severity);
+    EXPECT_FALSE(d.auto_fixable);
+    EXPECT_EQ(d.line_content, line);
+    if (!c.message.empty()) {
+      EXPECT_EQ(d.message, c.message);
+    }
+  }
+}
+
+TEST(SamLinterTest, FieldCountEndsTheRecord) {
+  const FileReport report = lint_sam_bytes(
+      "read1\tx\tchr1\t-1\tx\tx\t*\t0\t0\tACGT\n"
+      "read1 0 chr1 100 60 4M * 0 0 ACGT IIII\n"
+      "read1\t0\tchr1\t100\t60\t4M\t*\t0\t0\tACGT\tIIII\tNM:i:0\tXX:Z:any thing\n");
+  EXPECT_EQ(rows(report), (std::vector<Row>{{"SAM001", 1, 1}, {"SAM001", 2, 1}}));
+  EXPECT_EQ(report.diagnostics[0].message,
+            "SAM alignment record has 10 fields (expected at least 11 mandatory tab-separated "
+            "fields)");
+  EXPECT_EQ(report.diagnostics[0].help,
+            "Fields: QNAME, FLAG, RNAME, POS, MAPQ, CIGAR, RNEXT, PNEXT, TLEN, SEQ, QUAL");
+  EXPECT_EQ(report.diagnostics[1].message,
+            "SAM alignment record has 1 fields (expected at least 11 mandatory tab-separated "
+            "fields)");
+  EXPECT_FALSE(report.diagnostics[0].auto_fixable);
+}
+
+TEST(SamLinterTest, HeaderOnlyFileIsClean) {
+  const FileReport report = lint_sam_bytes(
+      "@HD\tVN:1.6\tSO:coordinate\n"
+      "@SQ\tSN:chr1\tLN:1000\n"
+      "\n"
+      "@RG\tID:x\n"
+      "@PG\tID:bwa\n"
+      "@CO\tfree text with\ttabs\n"
+      "@\n");
+  EXPECT_EQ(rows(report), std::vector<Row>{});
+  EXPECT_EQ(report.lines_scanned, 7u);
+  EXPECT_EQ(report.format, FileFormat::Sam);
+}
+
+TEST(SamLinterTest, SeveralFaultsInStepOrder) {
+  const std::string line = line_of(
+      {.flag = "x", .rname = "chr9", .mapq = "300", .cigar = "4Q", .seq = "ACGT", .qual = "II"});
+  const FileReport report = lint_sam_bytes("@SQ\tSN:chr1\n" + line + "\n");
+  EXPECT_EQ(rows(report), (std::vector<Row>{{"SAM002", 2, std::nullopt},
+                                            {"SAM010", 2, std::nullopt},
+                                            {"SAM006", 2, std::nullopt},
+                                            {"SAM007", 2, std::nullopt},
+                                            {"SAM004", 2, std::nullopt}}));
+  EXPECT_EQ(report.errors, 4u);
+  EXPECT_EQ(report.warnings, 1u);
+  EXPECT_EQ(report.diagnostics[1].message, "RNAME 'chr9' is not declared in any @SQ header line");
+  EXPECT_EQ(report.diagnostics[1].severity, Severity::Warning);
+}
+
+TEST(SamLinterTest, ErrorLimitCountsOnlyAlignmentRecords) {
+  CheckOptions options;
+  options.max_errors = 1;
+  const std::string bad = line_of({.mapq = "x", .cigar = "x"}) + "\n";
+  const FileReport report =
+      lint_sam_bytes("@HD\tVN:1.6\n\n" + record_at("chr1", "1") + bad + "@CO\tx\n" + bad, options);
+  EXPECT_EQ(rows(report),
+            (std::vector<Row>{{"SAM006", 4, std::nullopt}, {"SAM007", 4, std::nullopt}}));
+  EXPECT_EQ(report.lines_scanned, 4u);
+}
+
+TEST(SamLinterTest, CrlfIsTheOnlyFixableFinding) {
+  const FileReport report = lint_sam_bytes("@HD\tVN:1.6\r\n" + line_of({.mapq = "x"}) + "\r\n");
+  EXPECT_EQ(rows(report), (std::vector<Row>{{"GLB001", 1, 11}, {"SAM006", 2, std::nullopt}}));
+  EXPECT_TRUE(report.diagnostics[0].auto_fixable);
+  EXPECT_EQ(report.diagnostics[1].line_content, line_of({.mapq = "x"}));
+}
+
+struct DeclarationCase {
+  std::string name;
+  std::string bytes;
+  std::vector<Row> expected;
+};
+
+const std::string kTwoReferences = "@SQ\tSN:chr1\tLN:1000\n@SQ\tSN:chr2\tLN:1000\n";
+
+const DeclarationCase kDeclarationCases[] = {
+    {"Undeclared", kTwoReferences + record_at("chr3", "1"), {{"SAM010", 3, std::nullopt}}},
+    {"Unmapped", kTwoReferences + record_at("*", "0"), {}},
+    {"NoSqLines", record_at("chr3", "1"), {}},
+    {"CaseSensitive", kTwoReferences + record_at("Chr1", "1"), {{"SAM010", 3, std::nullopt}}},
+    {"SeveralNamesOnOneLine", "@SQ\tSN:chr1\tSN:chr3\n" + record_at("chr3", "1"), {}},
+    {"RecordsBeforeSqAreNotTested",
+     record_at("chr3", "1") + "@SQ\tSN:chr1\n" + record_at("chr3", "1"),
+     {{"SAM010", 3, std::nullopt}}},
+    {"SqNeedsTab", "@SQ SN:chr1\n" + record_at("chr3", "1"), {}},
+    {"EmptyName", "@SQ\tSN:\n" + record_at("", "1"), {}},
+};
+
+TEST(SamLinterTest, ReferenceDeclaration) {
+  for (const auto& c : kDeclarationCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(rows(lint_sam_bytes(c.bytes)), c.expected);
+  }
+}
+
+struct OrderCase {
+  std::string name;
+  std::string header;                                        // @SQ lines
+  std::vector<std::pair<std::string, std::string>> records;  // RNAME, POS
+  std::vector<std::uint64_t> out_of_order;  // 1-based record indexes given SO:coordinate
+};
+
+const OrderCase kOrderCases[] = {
+    {"Sorted", kTwoReferences, {{"chr1", "100"}, {"chr1", "100"}, {"chr2", "5"}}, {}},
+    {"ReferenceGoesBack", kTwoReferences, {{"chr2", "5"}, {"chr1", "10"}}, {2}},
+    {"PosGoesBack", kTwoReferences, {{"chr1", "100"}, {"chr1", "50"}}, {2}},
+    {"ComparedWithPreviousOnly",
+     kTwoReferences,
+     {{"chr1", "100"}, {"chr1", "50"}, {"chr1", "60"}},
+     {2}},
+    {"UnmappedFirst", kTwoReferences, {{"*", "0"}, {"chr1", "10"}, {"chr1", "20"}}, {2, 3}},
+    {"UnmappedLast", kTwoReferences, {{"chr1", "10"}, {"*", "0"}, {"*", "0"}}, {}},
+    {"InvalidPosSkipsTheTest", kTwoReferences, {{"chr2", "5"}, {"chr1", "x"}, {"chr2", "6"}}, {}},
+    {"PlusSignedPos", kTwoReferences, {{"chr1", "+07"}, {"chr1", "6"}}, {2}},
+    {"UndeclaredLeavesStateAlone",
+     "@SQ\tSN:chr1\n@SQ\tSN:chr2\n",
+     {{"chr2", "5"}, {"chr9", "1"}, {"chr2", "6"}},
+     {}},
+    {"DuplicateSqKeepsFirstPosition",
+     "@SQ\tSN:chr1\n@SQ\tSN:chr2\n@SQ\tSN:chr1\n",
+     {{"chr2", "5"}, {"chr1", "10"}},
+     {2}},
+};
+
+TEST(SamLinterTest, CoordinateOrder) {
+  for (const auto& c : kOrderCases) {
+    SCOPED_TRACE(c.name);
+    std::string body;
+    for (const auto& [rname, pos] : c.records) body += record_at(rname, pos);
+    const std::size_t header_lines = std::count(c.header.begin(), c.header.end(), '\n');
+
+    const FileReport sorted = lint_sam_bytes("@HD\tVN:1.6\tSO:coordinate\n" + c.header + body);
+    std::vector<std::uint64_t> reported;
+    for (const auto& d : sorted.diagnostics) {
+      if (d.code == "SAM009") reported.push_back(d.line_number - 1 - header_lines);
+    }
+    EXPECT_EQ(reported, c.out_of_order);
+
+    for (const char* hd : {"@HD\tVN:1.6\tSO:unsorted\n", "@HD\tVN:1.6 SO:coordinate\n", ""}) {
+      const FileReport unsorted = lint_sam_bytes(hd + c.header + body);
+      for (const auto& d : unsorted.diagnostics) EXPECT_NE(d.code, "SAM009") << hd;
+    }
+  }
+}
+
+TEST(SamLinterTest, OrderMessageShowsParsedPos) {
+  const FileReport report = lint_sam_bytes("@HD\tSO:coordinate\n" + kTwoReferences +
+                                           record_at("chr2", "5") + record_at("chr1", "+07"));
+  ASSERT_EQ(rows(report), (std::vector<Row>{{"SAM009", 5, std::nullopt}}));
+  EXPECT_EQ(report.diagnostics[0].message,
+            "Record ordering violates @HD SO:coordinate (RNAME 'chr1' at POS 7)");
+  EXPECT_EQ(report.diagnostics[0].severity, Severity::Warning);
+}
+
+TEST(SamLinterTest, HeaderLinesTakeEffectWhereTheyAppear) {
+  const FileReport report =
+      lint_sam_bytes(kTwoReferences + record_at("chr2", "5") + record_at("chr1", "1") +
+                     "@HD\tSO:coordinate\n" + record_at("chr2", "5") + record_at("chr1", "1"));
+  EXPECT_EQ(rows(report), (std::vector<Row>{{"SAM009", 7, std::nullopt}}));
+}
+
+struct NamingCase {
+  std::string name;
+  std::vector<std::string> rnames;
+  std::optional<ChrStyle> expected_style;
+  std::vector<Row> expected;
+  std::string message;
+  std::string help;
+};
+
+const NamingCase kNamingCases[] = {
+    {"Mixed",
+     {"chr1", "2", "chr3", "4"},
+     std::nullopt,
+     {{"SAM005", 2, 1}},
+     "Inconsistent chromosome naming: RNAME '2' mixes with previously seen contig styles",
+     "Unify reference contig names in SAM/BAM alignments"},
+    {"SpecialNameBetween",
+     {"chr1", "GL000192.1", "2"},
+     std::nullopt,
+     {{"SAM005", 3, 1}},
+     "Inconsistent chromosome naming: RNAME '2' mixes with previously seen contig styles",
+     "Unify reference contig names in SAM/BAM alignments"},
+    {"UnmappedSkipped", {"*", "chr1", "*"}, std::nullopt, {}, "", ""},
+    {"SpecialNameExemptFromExpected", {"GL000192.1", "*", "chr1"}, ChrStyle::Ucsc, {}, "", ""},
+    {"ExpectedUcsc",
+     {"GL000192.1", "1", "2"},
+     ChrStyle::Ucsc,
+     {{"SAM005", 2, 1}},
+     "RNAME '1' does not match requested Ucsc style",
+     "Use Ucsc style contigs in alignment references"},
+    {"ExpectedEnsembl",
+     {"chrX"},
+     ChrStyle::Ensembl,
+     {{"SAM005", 1, 1}},
+     "RNAME 'chrX' does not match requested Ensembl style",
+     "Use Ensembl style contigs in alignment references"},
+};
+
+TEST(SamLinterTest, NamingStyle) {
+  for (const auto& c : kNamingCases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes;
+    for (const auto& rname : c.rnames) bytes += record_at(rname, "1");
+    CheckOptions options;
+    options.chr_style = c.expected_style;
+    const FileReport report = lint_sam_bytes(bytes, options);
+    ASSERT_EQ(rows(report), c.expected);
+    if (c.expected.empty()) continue;
+    const Diagnostic& d = report.diagnostics[0];
+    EXPECT_EQ(d.message, c.message);
+    EXPECT_EQ(d.help, c.help);
+    EXPECT_EQ(d.severity, Severity::Warning);
+    EXPECT_FALSE(d.auto_fixable);
+  }
+}
+
+}  // namespace
+}  // namespace seqvet
