@@ -1,12 +1,11 @@
 #include "check/collect_input_paths.h"
 
 #include <dirent.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "check/path_order.h"
 #include "format/detect_format.h"

@@ -51,11 +51,10 @@ TEST_F(CollectInputPathsTest, SortsComponentWiseAndRemovesDuplicates) {
   write("dir/x.vcf", "");
   write("dir-2/y.vcf", "");
   write("d/a.vcf", "");
-  auto paths = collect_input_paths({"b.vcf", "dir-2", "a.vcf", "dir", "d/a.vcf", "d", "b.vcf",
-                                    "./d/a.vcf"});
+  auto paths =
+      collect_input_paths({"b.vcf", "dir-2", "a.vcf", "dir", "d/a.vcf", "d", "b.vcf", "./d/a.vcf"});
   ASSERT_TRUE(paths);
-  EXPECT_EQ(*paths,
-            (Paths{"./d/a.vcf", "a.vcf", "b.vcf", "d/a.vcf", "dir/x.vcf", "dir-2/y.vcf"}));
+  EXPECT_EQ(*paths, (Paths{"./d/a.vcf", "a.vcf", "b.vcf", "d/a.vcf", "dir/x.vcf", "dir-2/y.vcf"}));
 }
 
 TEST_F(CollectInputPathsTest, ExplicitFilesAreTakenWhateverTheirName) {
@@ -67,8 +66,8 @@ TEST_F(CollectInputPathsTest, ExplicitFilesAreTakenWhateverTheirName) {
 
 TEST_F(CollectInputPathsTest, LinksAreFollowedAndLoopsCut) {
   write("data/real/a.bed", "");
-  fs::create_directory_symlink("../data", "data/real/loop");     // a cycle back to the root
-  fs::create_directory_symlink("real", "data/alias");            // a second way to the same files
+  fs::create_directory_symlink("../data", "data/real/loop");  // a cycle back to the root
+  fs::create_directory_symlink("real", "data/alias");         // a second way to the same files
   fs::create_symlink("/nonexistent/target.vcf", "data/broken.vcf");
   auto paths = collect_input_paths({"data"});
   ASSERT_TRUE(paths);

@@ -1,7 +1,6 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
-
 #include <sstream>
 
 #include "utils/parse_int.h"
@@ -14,7 +13,8 @@ constexpr const char* kLongAbout =
     "SeqVet inspects FASTA, FASTQ, VCF, BED, GFF, GTF, and SAM files for formatting errors, "
     "syntax violations, and coordinate inconsistencies, with automatic fixing capabilities.";
 
-const std::vector<std::string> kFormatNames = {"vcf", "fastq", "fasta", "bed", "gff3", "gtf", "sam"};
+const std::vector<std::string> kFormatNames = {"vcf",  "fastq", "fasta", "bed",
+                                               "gff3", "gtf",   "sam"};
 const std::vector<std::string> kChrStyleNames = {"ucsc", "ensembl"};
 const std::vector<std::string> kOutputFormatNames = {"text", "compact", "json"};
 
@@ -78,8 +78,8 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
 
   RawArguments raw;
 
-  CLI::App* check = app.add_subcommand(
-      "check", "Lint and validate one or more biological files or directories");
+  CLI::App* check =
+      app.add_subcommand("check", "Lint and validate one or more biological files or directories");
   check->add_option("FILES", raw.files, "Files or directories to check")
       ->required()
       ->type_name("FILES");
@@ -113,8 +113,7 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
 
   CLI::App* fix = app.add_subcommand("fix", "Automatically fix formatting errors in a file");
   fix->add_option("FILE", raw.file, "File to fix")->required()->type_name("FILE");
-  fix->add_option("-o,--output", raw.output, "Output path for the fixed file")
-      ->type_name("OUTPUT");
+  fix->add_option("-o,--output", raw.output, "Output path for the fixed file")->type_name("OUTPUT");
   fix->add_flag("-i,--in-place", raw.in_place, "Modify file in-place atomically");
   fix->add_option("--chr-style", raw.fix_chr_style,
                   "Convert chromosome contig style (ucsc: chr1, ensembl: 1)")
@@ -128,7 +127,8 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
 
   CLI::App* rules = app.add_subcommand("rules", "List all available linter rules and error codes");
 
-  CLI::App* help = app.add_subcommand("help", "Print this message or the help of the given subcommand(s)");
+  CLI::App* help =
+      app.add_subcommand("help", "Print this message or the help of the given subcommand(s)");
   help->add_option("COMMAND", raw.help_topic, "Subcommand whose help to print")
       ->type_name("COMMAND");
 
@@ -165,17 +165,28 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
     command.options.sort = raw.sort;
     command.options.clean_fasta = raw.clean_fasta;
     command.options.in_place = raw.in_place;
-    if (!raw.fix_chr_style.empty()) command.options.chr_style = chr_style_from_name(raw.fix_chr_style);
+    if (!raw.fix_chr_style.empty())
+      command.options.chr_style = chr_style_from_name(raw.fix_chr_style);
     return command;
   }
   if (*rules) return RulesCommand{};
   // help [COMMAND]
-  if (raw.help_topic.empty()) return ParseExit{0, app.help(), ""};
-  for (CLI::App* sub : {check, fix, rules}) {
-    if (sub->get_name() == raw.help_topic) return ParseExit{0, sub->help(), ""};
+  // App::help() would describe the selected "help" subcommand itself; format the target directly.
+  if (raw.help_topic.empty()) {
+    return ParseExit{0, app.get_formatter()->make_help(&app, "seqvet", CLI::AppFormatMode::Normal),
+                     ""};
   }
-  return ParseExit{2, "", "error: unrecognized subcommand '" + raw.help_topic + "'\n" +
-                              "Run with --help for more information.\n"};
+  for (CLI::App* sub : {check, fix, rules}) {
+    if (sub->get_name() == raw.help_topic) {
+      return ParseExit{0,
+                       sub->get_formatter()->make_help(sub, "seqvet " + sub->get_name(),
+                                                       CLI::AppFormatMode::Normal),
+                       ""};
+    }
+  }
+  return ParseExit{2, "",
+                   "error: unrecognized subcommand '" + raw.help_topic + "'\n" +
+                       "Run with --help for more information.\n"};
 }
 
 }  // namespace seqvet

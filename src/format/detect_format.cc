@@ -31,10 +31,10 @@ std::optional<FileFormat> format_from_path(const std::string& path) {
     FileFormat format;
   };
   static constexpr Ending kEndings[] = {
-      {".vcf", FileFormat::Vcf},    {".fq", FileFormat::Fastq},    {".fastq", FileFormat::Fastq},
-      {".fa", FileFormat::Fasta},   {".fasta", FileFormat::Fasta}, {".fna", FileFormat::Fasta},
-      {".faa", FileFormat::Fasta},  {".bed", FileFormat::Bed},     {".gff", FileFormat::Gff3},
-      {".gff3", FileFormat::Gff3},  {".gtf", FileFormat::Gtf},     {".sam", FileFormat::Sam},
+      {".vcf", FileFormat::Vcf},   {".fq", FileFormat::Fastq},    {".fastq", FileFormat::Fastq},
+      {".fa", FileFormat::Fasta},  {".fasta", FileFormat::Fasta}, {".fna", FileFormat::Fasta},
+      {".faa", FileFormat::Fasta}, {".bed", FileFormat::Bed},     {".gff", FileFormat::Gff3},
+      {".gff3", FileFormat::Gff3}, {".gtf", FileFormat::Gtf},     {".sam", FileFormat::Sam},
   };
   for (const auto& ending : kEndings) {
     if (ends_with(name, ending.suffix)) return ending.format;

@@ -12,14 +12,22 @@ struct NameCase {
 
 TEST(FormatFromPathTest, MatchesEndingsAfterOneCompressionSuffix) {
   const NameCase cases[] = {
-      {"sample.VCF.gz", FileFormat::Vcf}, {"reads.fq.bgz", FileFormat::Fastq},
-      {"r.fastq", FileFormat::Fastq},     {"ref.fna", FileFormat::Fasta},
-      {"prot.faa", FileFormat::Fasta},    {"x.fa", FileFormat::Fasta},
-      {"ann.gff", FileFormat::Gff3},      {"ann.gff3", FileFormat::Gff3},
-      {"genes.gtf.gz", FileFormat::Gtf},  {"a.sam", FileFormat::Sam},
-      {"dir.vcf/x.bed", FileFormat::Bed}, {"x.vcf.gz.gz", std::nullopt},
-      {"xvcf", std::nullopt},             {"notes.txt", std::nullopt},
-      {"X.VCF.GZ", FileFormat::Vcf},      {"a.vcf.zip", std::nullopt},
+      {"sample.VCF.gz", FileFormat::Vcf},
+      {"reads.fq.bgz", FileFormat::Fastq},
+      {"r.fastq", FileFormat::Fastq},
+      {"ref.fna", FileFormat::Fasta},
+      {"prot.faa", FileFormat::Fasta},
+      {"x.fa", FileFormat::Fasta},
+      {"ann.gff", FileFormat::Gff3},
+      {"ann.gff3", FileFormat::Gff3},
+      {"genes.gtf.gz", FileFormat::Gtf},
+      {"a.sam", FileFormat::Sam},
+      {"dir.vcf/x.bed", FileFormat::Bed},
+      {"x.vcf.gz.gz", std::nullopt},
+      {"xvcf", std::nullopt},
+      {"notes.txt", std::nullopt},
+      {"X.VCF.GZ", FileFormat::Vcf},
+      {"a.vcf.zip", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -52,7 +60,11 @@ TEST(FormatFromFirstLinesTest, AppliesTheRulesInOrder) {
       {"trailing tabs not counted", "a\tb\t\t\t\n", {}, std::nullopt},
       {"gff directive", "##gff-version 3\n", {}, std::nullopt},
       {"bom before fasta", "\xEF\xBB\xBF>seq\n", {}, std::nullopt},
-      {"bom with tabs", "\xEF\xBB\xBF" "chr1\t1\t2\n", {}, FileFormat::Bed},
+      {"bom with tabs",
+       "\xEF\xBB\xBF"
+       "chr1\t1\t2\n",
+       {},
+       FileFormat::Bed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

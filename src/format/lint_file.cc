@@ -38,13 +38,25 @@ std::expected<FileReport, IoError> lint_file(const std::string& path, const Chec
 
   FileReport report;
   switch (*format) {
-    case FileFormat::Vcf: report = lint_vcf(path, *source, options); break;
-    case FileFormat::Fastq: report = lint_fastq(path, *source, options); break;
-    case FileFormat::Fasta: report = lint_fasta(path, *source, options); break;
-    case FileFormat::Bed: report = lint_bed(path, *source, options); break;
+    case FileFormat::Vcf:
+      report = lint_vcf(path, *source, options);
+      break;
+    case FileFormat::Fastq:
+      report = lint_fastq(path, *source, options);
+      break;
+    case FileFormat::Fasta:
+      report = lint_fasta(path, *source, options);
+      break;
+    case FileFormat::Bed:
+      report = lint_bed(path, *source, options);
+      break;
     case FileFormat::Gff3:
-    case FileFormat::Gtf: report = lint_gff(path, *source, options, *format); break;
-    case FileFormat::Sam: report = lint_sam(path, *source, options); break;
+    case FileFormat::Gtf:
+      report = lint_gff(path, *source, options, *format);
+      break;
+    case FileFormat::Sam:
+      report = lint_sam(path, *source, options);
+      break;
   }
   report.format = *format;
   return report;

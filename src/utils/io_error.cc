@@ -1,8 +1,8 @@
 #include "utils/io_error.h"
 
-#include <cstring>
-
 #include <fmt/format.h>
+
+#include <cstring>
 
 namespace seqvet {
 

@@ -1,0 +1,112 @@
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace seqvet {
+namespace {
+
+ParsedCommand parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "seqvet");
+  return parse_command_line(static_cast<int>(args.size()), args.data());
+}
+
+struct MaxErrorsCase {
+  const char* text;
+  std::optional<std::uint64_t> expected;
+};
+
+TEST(CommandLineTest, MaxErrorsAcceptsOnlyUnsignedDecimal) {
+  const MaxErrorsCase cases[] = {
+      {"50", 50},
+      {"+7", 7},
+      {"0", 0},
+      {"007", 7},
+      {"18446744073709551615", UINT64_MAX},
+      {"-1", {}},
+      {"1e3", {}},
+      {" 7", {}},
+      {"7 ", {}},
+      {"0x10", {}},
+      {"18446744073709551616", {}},
+      {"", {}},
+      {"+", {}},
+      {"++1", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parse_max_errors(c.text), c.expected);
+  }
+}
+
+TEST(CommandLineTest, CheckDefaultsAndOptions) {
+  auto defaults = parse({"check", "a.vcf"});
+  auto* check = std::get_if<CheckCommand>(&defaults);
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(check->files, std::vector<std::string>{"a.vcf"});
+  EXPECT_EQ(check->options.max_errors, 50u);
+  EXPECT_FALSE(check->options.format);
+  EXPECT_FALSE(check->options.chr_style);
+  EXPECT_FALSE(check->options.quiet);
+  EXPECT_EQ(check->output_format, OutputFormat::Text);
+
+  auto all = parse({"check", "b.vcf", "-f", "gtf", "--chr-style", "ensembl", "--max-errors", "+7",
+                    "--output-format", "json", "-q", "dir"});
+  check = std::get_if<CheckCommand>(&all);
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(check->files, (std::vector<std::string>{"b.vcf", "dir"}));
+  EXPECT_EQ(check->options.max_errors, 7u);
+  EXPECT_EQ(check->options.format, FileFormat::Gtf);
+  EXPECT_EQ(check->options.chr_style, ChrStyle::Ensembl);
+  EXPECT_TRUE(check->options.quiet);
+  EXPECT_EQ(check->output_format, OutputFormat::Json);
+}
+
+TEST(CommandLineTest, FixOptionsFilled) {
+  auto defaults = parse({"fix", "a.vcf"});
+  auto* fix = std::get_if<FixCommand>(&defaults);
+  ASSERT_NE(fix, nullptr);
+  EXPECT_EQ(fix->file, "a.vcf");
+  EXPECT_FALSE(fix->options.output);
+  EXPECT_TRUE(fix->options.fix_delimiters);
+  EXPECT_TRUE(fix->options.fix_line_endings);
+  EXPECT_TRUE(fix->options.strip_incomplete_fastq);
+  EXPECT_FALSE(fix->options.sort || fix->options.clean_fasta || fix->options.in_place);
+
+  auto all = parse({"fix", "a.vcf", "-o", "", "-i", "--chr-style", "ucsc", "--sort",
+                    "--clean-fasta", "--no-delimiters", "--no-newlines"});
+  fix = std::get_if<FixCommand>(&all);
+  ASSERT_NE(fix, nullptr);
+  EXPECT_EQ(fix->options.output, std::string());  // given, even empty
+  EXPECT_TRUE(fix->options.in_place && fix->options.sort && fix->options.clean_fasta);
+  EXPECT_FALSE(fix->options.fix_delimiters || fix->options.fix_line_endings);
+  EXPECT_EQ(fix->options.chr_style, ChrStyle::Ucsc);
+}
+
+TEST(CommandLineTest, UsageErrorsExitWithTwoOnStandardError) {
+  const std::vector<std::vector<const char*>> cases = {
+      {"check"},
+      {"check", "--format", "VCF", "a"},
+      {"check", "--max-errors", "1e3", "a"},
+      {"check", "--output-format", "xml", "a"},
+      {"fix"},
+      {"fix", "a", "b"},
+      {"rules", "extra"},
+      {"bogus"},
+      {"--chr-style", "ucsc"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.empty() ? "" : args[0]);
+    auto parsed = parse(args);
+    auto* exit = std::get_if<ParseExit>(&parsed);
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->status, 2);
+    EXPECT_TRUE(exit->out.empty());
+    EXPECT_FALSE(exit->err.empty());
+  }
+  auto bad_format = parse({"check", "--format", "VCF", "a"});
+  EXPECT_NE(std::get<ParseExit>(bad_format).err.find("{vcf,fastq,fasta,bed,gff3,gtf,sam}"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace seqvet
