@@ -1,21 +1,78 @@
 #include "cli/entry.h"
 
-#include <cstdio>
+#include <fmt/format.h>
 
+#include <csignal>
+#include <cstdio>
+#include <exception>
+
+#include "check/print_check_report.h"
+#include "check/run_check.h"
 #include "cli/command_line.h"
+#include "fixer/fix_summary.h"
+#include "fixer/run_fix.h"
+#include "output/style.h"
+#include "rules/rule_index.h"
+#include "utils/path_text.h"
 
 namespace seqvet {
+namespace {
+
+void write_stderr(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+
+int run_check_command(const CheckCommand& command) {
+  auto summary = run_check(command.files, command.options);
+  if (!summary) {
+    write_stderr(fmt::format("{} Failed to check files: {}\n", paint("Error:", kBoldRed),
+                             summary.error().text));
+    return 1;
+  }
+  return print_check_report(*summary, command.output_format, command.options.quiet);
+}
+
+int run_fix_command(const FixCommand& command) {
+  auto stats = run_fix(command.file, command.options);
+  if (!stats) {
+    std::fflush(stdout);
+    write_stderr(fmt::format("{} Failed to fix '{}': {}\n", paint("Error:", kBoldRed),
+                             path_text(command.file), stats.error().text));
+    return 1;
+  }
+  const std::string summary = fix_summary_text(*stats);
+  (void)std::fwrite(summary.data(), 1, summary.size(), stdout);
+  std::fflush(stdout);
+  return 0;
+}
+
+int run_rules_command() {
+  auto printed = print_rule_index(stdout);
+  if (!printed) {
+    write_stderr(fmt::format("Error printing rules: {}\n", printed.error().text));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
 
 int run_entry(int argc, char** argv) {
-  ParsedCommand parsed = parse_command_line(argc, argv);
-  if (auto* exit = std::get_if<ParseExit>(&parsed)) {
-    std::fputs(exit->out.c_str(), stdout);
-    std::fputs(exit->err.c_str(), stderr);
-    std::fflush(stdout);
-    return exit->status;
+  // A closed pipe on standard output must not end the run or change its status.
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    ParsedCommand parsed = parse_command_line(argc, argv);
+    if (auto* exit = std::get_if<ParseExit>(&parsed)) {
+      std::fputs(exit->out.c_str(), stdout);
+      std::fflush(stdout);
+      std::fputs(exit->err.c_str(), stderr);
+      return exit->status;
+    }
+    if (auto* check = std::get_if<CheckCommand>(&parsed)) return run_check_command(*check);
+    if (auto* fix = std::get_if<FixCommand>(&parsed)) return run_fix_command(*fix);
+    return run_rules_command();
+  } catch (const std::exception& e) {
+    write_stderr(fmt::format("{} {}\n", paint("Error:", kBoldRed), e.what()));
+    return 1;
   }
-  std::fputs("not built yet\n", stderr);
-  return 1;
 }
 
 }  // namespace seqvet
