@@ -31,9 +31,12 @@ bool is_ascii(std::string_view text) {
   return true;
 }
 
+// Unplaced (GL, KI, JH, Un_), alternate haplotype (HSCHR), HLA and spike-in (ERCC) contigs.
+constexpr std::string_view kSpecialPrefixes[] = {"gl", "ki", "jh", "hschr", "hla", "ercc", "un_"};
+
 // Tests a name that is lower-cased or ASCII; ASCII letters are folded on the fly.
-bool is_special_lower(std::string_view name) {
-  for (std::string_view prefix : {"gl", "ki", "jh", "hschr", "hla", "ercc", "un_"}) {
+bool matches_special_name(std::string_view name) {
+  for (std::string_view prefix : kSpecialPrefixes) {
     if (starts_with_ascii_ignoring_case(name, prefix)) return true;
   }
   return equals_ascii_ignoring_case(name, "ebv") || equals_ascii_ignoring_case(name, "phix");
@@ -46,8 +49,8 @@ bool has_chr_prefix(std::string_view name) { return starts_with_ascii_ignoring_c
 bool is_special_contig(std::string_view name) {
   // Runs once per record: ASCII names, nearly all of them, are folded without a copy. Other names
   // need the full Unicode mapping (the Kelvin sign, for one, lower-cases to an ASCII "k").
-  if (is_ascii(name)) return is_special_lower(name);
-  return is_special_lower(to_lower_unicode(name));
+  if (is_ascii(name)) return matches_special_name(name);
+  return matches_special_name(to_lower_unicode(name));
 }
 
 NamingStyleFinding check_naming_style(NamingStyleState& state, std::string_view name,
