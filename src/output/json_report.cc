@@ -1,0 +1,106 @@
+#include "output/json_report.h"
+
+#include <string_view>
+
+#include "diagnostics/severity.h"
+#include "format/file_format.h"
+#include "output/json_writer.h"
+#include "output/write_all.h"
+#include "utils/utf8.h"
+
+namespace seqvet {
+namespace {
+
+constexpr std::string_view kInvalidPathMessage = "path contains invalid UTF-8 characters";
+
+// Linters only store valid UTF-8 in messages and line contents; should invalid bytes slip in
+// anyway, they are replaced so that the document stays valid JSON.
+void text_member(JsonWriter& writer, std::string_view key, std::string_view text) {
+  if (is_valid_utf8(text)) {
+    writer.string_member(key, text);
+  } else {
+    writer.string_member(key, utf8_lossy(text));
+  }
+}
+
+void optional_text_member(JsonWriter& writer, std::string_view key,
+                          const std::optional<std::string>& text) {
+  if (text) {
+    text_member(writer, key, *text);
+  } else {
+    writer.null_member(key);
+  }
+}
+
+void write_diagnostic(JsonWriter& writer, const Diagnostic& diagnostic) {
+  writer.begin_object();
+  text_member(writer, "code", diagnostic.code);
+  writer.string_member("severity", diagnostic.severity == Severity::Error ? "Error" : "Warning");
+  text_member(writer, "message", diagnostic.message);
+  writer.string_member("file_path", diagnostic.file_path);
+  writer.uint_member("line_number", diagnostic.line_number);
+  if (diagnostic.col_number) {
+    writer.uint_member("col_number", *diagnostic.col_number);
+  } else {
+    writer.null_member("col_number");
+  }
+  optional_text_member(writer, "line_content", diagnostic.line_content);
+  optional_text_member(writer, "help", diagnostic.help);
+  writer.bool_member("auto_fixable", diagnostic.auto_fixable);
+  writer.end_object();
+}
+
+bool paths_are_valid_utf8(const CheckSummary& summary) {
+  for (const FileReport& report : summary.file_reports) {
+    if (!is_valid_utf8(report.path)) return false;
+    for (const Diagnostic& diagnostic : report.diagnostics) {
+      if (!is_valid_utf8(diagnostic.file_path)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> render_json_report(const CheckSummary& summary) {
+  // Checked up front: a path that cannot be written as JSON text fails the whole document.
+  if (!paths_are_valid_utf8(summary)) return std::unexpected(std::string(kInvalidPathMessage));
+
+  std::string out;
+  out.reserve(128);
+  JsonWriter writer(out);
+  writer.begin_object();
+  writer.uint_member("files_checked", summary.files_checked);
+  writer.uint_member("total_errors", summary.total_errors);
+  writer.uint_member("total_warnings", summary.total_warnings);
+  writer.begin_array("file_reports");
+  for (const FileReport& report : summary.file_reports) {
+    writer.begin_object();
+    writer.string_member("path", report.path);
+    if (report.format) {
+      writer.string_member("format", format_display_name(*report.format));
+    } else {
+      writer.null_member("format");
+    }
+    writer.uint_member("errors", report.errors);
+    writer.uint_member("warnings", report.warnings);
+    writer.begin_array("diagnostics");
+    for (const Diagnostic& diagnostic : report.diagnostics) write_diagnostic(writer, diagnostic);
+    writer.end_array();
+    writer.uint_member("lines_scanned", report.lines_scanned);
+    writer.end_object();
+  }
+  writer.end_array();
+  writer.double_member("elapsed_seconds", summary.elapsed_seconds);
+  writer.end_object();
+  out += '\n';
+  return out;
+}
+
+std::expected<void, IoError> write_json_report(std::FILE* out, const CheckSummary& summary) {
+  auto document = render_json_report(summary);
+  if (!document) return std::unexpected(IoError{std::move(document.error())});
+  return write_all(out, *document);
+}
+
+}  // namespace seqvet
