@@ -1,17 +1,136 @@
 #include "linters/fastq.h"
 
-namespace seqvet {
+#include <fmt/format.h>
 
-// Placeholder until the linter lands: fails loudly instead of returning a clean report.
-FileReport lint_fastq(std::string_view path, LineSource&, const CheckOptions&) {
-  FileReport report;
-  report.path = std::string(path);
-  Diagnostic d;
-  d.code = "GLB002";
-  d.message = "linter not built yet";
-  d.file_path = report.path;
-  report.add(std::move(d));
-  return report;
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "linters/line_loop.h"
+#include "utils/utf8.h"
+
+namespace seqvet {
+namespace {
+
+// Sequence bytes accepted in a FASTQ read: the sixteen IUPAC codes in either case, and '.'.
+// Every accepted byte is ASCII, so the first rejected byte is also the first rejected character
+// and its byte index gives its character column.
+constexpr std::array<bool, 256> kSequenceByte = [] {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view("ABCDGHKMNRSTUVWY")) {
+    table[static_cast<unsigned char>(c)] = true;
+    table[static_cast<unsigned char>(c - 'A' + 'a')] = true;
+  }
+  table['.'] = true;
+  return table;
+}();
+
+// Quality bytes of Phred+33: printable ASCII from '!' (33) to '~' (126).
+constexpr std::array<bool, 256> kQualityByte = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t b = 33; b <= 126; ++b) table[b] = true;
+  return table;
+}();
+
+// Byte index of the first byte of `line` that `table` rejects, or npos.
+std::size_t find_rejected(std::string_view line, const std::array<bool, 256>& table) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (!table[static_cast<unsigned char>(line[i])]) return i;
+  }
+  return std::string_view::npos;
+}
+
+// A FASTQ file is read as four-line records counted by position; no attempt is made to
+// resynchronise on a later '@', so a missing line shifts every following record.
+struct FastqRules {
+  static constexpr std::string_view kUtf8Message = "Invalid non-UTF-8 character in FASTQ file";
+  static constexpr std::string_view kCrlfHelp =
+      "Run `seqvet fix <file>` to convert CRLF to Unix line endings";
+
+  enum BlockPos : unsigned { kHeader = 0, kSequence = 1, kSeparator = 2, kQuality = 3 };
+
+  unsigned block_pos = kHeader;
+  std::string last_sequence;  // reused buffer: the most recent sequence line
+  std::uint64_t last_sequence_line = 0;
+
+  bool on_line(LintContext& ctx, std::string_view line) {
+    // Blank lines between records are tolerated; inside a record they take their position.
+    if (line.empty() && block_pos == kHeader) return false;
+    switch (block_pos) {
+      case kHeader:
+        check_header(ctx, line);
+        break;
+      case kSequence:
+        check_sequence(ctx, line);
+        break;
+      case kSeparator:
+        check_separator(ctx, line);
+        break;
+      case kQuality:
+        check_quality(ctx, line);
+        break;
+    }
+    block_pos = (block_pos + 1) % 4;
+    return true;
+  }
+
+  void on_end(LintContext& ctx) {
+    if (block_pos == kHeader) return;
+    ctx.add("FQ006", Severity::Error, true,
+            fmt::format("Truncated FASTQ file: final record is incomplete (stopped on line {} of "
+                        "4-line block)",
+                        block_pos),
+            "Run `seqvet fix <file>` to drop the incomplete trailing record", std::nullopt,
+            std::nullopt);
+  }
+
+  static void check_header(LintContext& ctx, std::string_view line) {
+    if (line.starts_with('@')) return;
+    ctx.add("FQ001", Severity::Error, false, "FASTQ record line 1 must begin with '@'",
+            "Ensure 4-line FASTQ block alignment is preserved", 1, line);
+  }
+
+  void check_sequence(LintContext& ctx, std::string_view line) {
+    last_sequence.assign(line);
+    last_sequence_line = ctx.line_number;
+    const std::size_t bad = find_rejected(line, kSequenceByte);
+    if (bad == std::string_view::npos) return;
+    ctx.add("FQ004", Severity::Error, false,
+            fmt::format("Invalid nucleotide character '{}' in sequence", char_at(line, bad)),
+            "Expected IUPAC nucleotide bases (A, C, G, T, N)", bad + 1, line);
+  }
+
+  static void check_separator(LintContext& ctx, std::string_view line) {
+    if (line.starts_with('+')) return;
+    ctx.add("FQ002", Severity::Error, false, "FASTQ record line 3 must begin with '+'",
+            "Ensure line 3 starts with '+'", 1, line);
+  }
+
+  void check_quality(LintContext& ctx, std::string_view line) {
+    if (line.size() != last_sequence.size()) {
+      ctx.add("FQ003", Severity::Error, false,
+              fmt::format("Sequence and quality string length mismatch: sequence has {} bases "
+                          "(line {}), quality has {} chars",
+                          last_sequence.size(), last_sequence_line, line.size()),
+              "Sequence length and quality string length must match exactly", 1, line);
+    }
+    const std::size_t bad = find_rejected(line, kQualityByte);
+    if (bad == std::string_view::npos) return;
+    ctx.add("FQ005", Severity::Warning, false,
+            fmt::format("Quality score byte ASCII {} is outside standard Phred+33 range [33, 126]",
+                        static_cast<unsigned>(static_cast<unsigned char>(line[bad]))),
+            "Verify whether FASTQ encoding is Sanger Phred+33 or legacy Solexa/Illumina 1.3+",
+            bad + 1, line);
+  }
+};
+
+}  // namespace
+
+FileReport lint_fastq(std::string_view path, LineSource& source, const CheckOptions& options) {
+  FastqRules rules;
+  return run_line_loop(path, source, options, FileFormat::Fastq, rules);
 }
 
 }  // namespace seqvet
