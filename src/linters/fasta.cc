@@ -1,17 +1,164 @@
 #include "linters/fasta.h"
 
-namespace seqvet {
+#include <fmt/format.h>
 
-// Placeholder until the linter lands: fails loudly instead of returning a clean report.
-FileReport lint_fasta(std::string_view path, LineSource&, const CheckOptions&) {
-  FileReport report;
-  report.path = std::string(path);
-  Diagnostic d;
-  d.code = "GLB002";
-  d.message = "linter not built yet";
-  d.file_path = report.path;
-  report.add(std::move(d));
-  return report;
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "linters/line_loop.h"
+#include "utils/utf8.h"
+
+namespace seqvet {
+namespace {
+
+// How a byte of a sequence line is judged: letters, '*', '-' and '.' are sequence; a space or
+// TAB is a blank (and also not sequence); anything else, every non-ASCII byte included, is not
+// sequence.
+enum class SequenceByte : unsigned char { kSequence, kBlank, kOther };
+
+constexpr std::array<SequenceByte, 256> kSequenceByteClass = [] {
+  std::array<SequenceByte, 256> table{};
+  table.fill(SequenceByte::kOther);
+  for (unsigned c = 'A'; c <= 'Z'; ++c) table[c] = SequenceByte::kSequence;
+  for (unsigned c = 'a'; c <= 'z'; ++c) table[c] = SequenceByte::kSequence;
+  table['*'] = table['-'] = table['.'] = SequenceByte::kSequence;
+  table[' '] = table['\t'] = SequenceByte::kBlank;
+  return table;
+}();
+
+// ASCII bytes that have the Unicode White_Space property.
+constexpr std::array<bool, 128> kAsciiWhiteSpace = [] {
+  std::array<bool, 128> table{};
+  for (unsigned c = 0x09; c <= 0x0D; ++c) table[c] = true;
+  table[' '] = true;
+  return table;
+}();
+
+// Whether the character at `pos` of valid UTF-8 text is white space; `next` receives the position
+// after it. ASCII is answered by table, without decoding.
+bool white_space_at(std::string_view text, std::size_t pos, std::size_t& next) {
+  const auto byte = static_cast<unsigned char>(text[pos]);
+  if (byte < 0x80) {
+    next = pos + 1;
+    return kAsciiWhiteSpace[byte];
+  }
+  next = pos;
+  return is_unicode_white_space(next_code_point(text, next));
+}
+
+// The first run of non-white-space characters of `text`, or an empty view when there is none.
+std::string_view first_word(std::string_view text) {
+  std::size_t pos = 0;
+  std::size_t next = 0;
+  while (pos < text.size() && white_space_at(text, pos, next)) pos = next;
+  const std::size_t start = pos;
+  while (pos < text.size() && !white_space_at(text, pos, next)) pos = next;
+  return text.substr(start, pos - start);
+}
+
+struct StringHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const noexcept {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+
+// A FASTA file is a series of records, each a '>' header followed by sequence lines. Sequence is
+// not assembled: a record only counts its sequence bytes, to detect empty records.
+struct FastaRules {
+  static constexpr std::string_view kUtf8Message = "Invalid non-UTF-8 character in file";
+  static constexpr std::string_view kCrlfHelp = kCrlfHelpWithNewline;
+
+  bool header_seen = false;
+  std::string current_id;  // reused buffer: the identifier of the most recent header
+  std::uint64_t header_line = 0;
+  std::uint64_t record_seq_len = 0;
+  std::unordered_set<std::string, StringHash, std::equal_to<>> seen_ids;
+
+  bool on_line(LintContext& ctx, std::string_view line) {
+    // Blank lines are invisible, between records and inside a sequence alike.
+    if (line.empty()) return false;
+    if (ctx.line_number == 1 && !line.starts_with('>')) {
+      ctx.add("FA001", Severity::Error, false,
+              "FASTA file must begin with a header starting with '>'",
+              "Add a '>header_id' line before the sequence", 1, line);
+      check_sequence(ctx, line);
+    } else if (line.starts_with('>')) {
+      check_header(ctx, line);
+    } else {
+      check_sequence(ctx, line);
+    }
+    return true;
+  }
+
+  void on_end(LintContext& ctx) {
+    if (!header_seen || record_seq_len != 0) return;
+    ctx.add_at(header_line, "FA004", Severity::Warning, false,
+               fmt::format("Empty sequence at end of file for header '{}'", current_id),
+               "Ensure sequence records are not empty", 1, std::nullopt);
+  }
+
+  void check_header(LintContext& ctx, std::string_view line) {
+    if (header_seen && record_seq_len == 0) {
+      ctx.add_at(header_line, "FA004", Severity::Warning, false,
+                 fmt::format("Empty sequence for header '{}'", current_id),
+                 "Ensure sequence records are not empty", 1, std::nullopt);
+    }
+    const std::string_view id = first_word(line.substr(1));
+    current_id.assign(id);
+    if (id.empty()) {
+      ctx.add("FA002", Severity::Warning, false, "FASTA header '>' has empty identifier",
+              "Provide a non-empty sequence identifier following '>'", 1, line);
+    } else if (seen_ids.find(id) != seen_ids.end()) {
+      ctx.add("FA003", Severity::Warning, false,
+              fmt::format("Duplicate sequence identifier '{}'", id),
+              "Ensure all sequence identifiers in a FASTA file are unique", 2, line);
+    } else {
+      seen_ids.emplace(id);
+    }
+    header_seen = true;
+    header_line = ctx.line_number;
+    record_seq_len = 0;
+  }
+
+  void check_sequence(LintContext& ctx, std::string_view line) {
+    // One pass finds both the first blank and the first non-sequence byte. Every sequence byte is
+    // ASCII, so the first non-sequence byte is also the first such character and its byte index
+    // gives its character column.
+    bool has_blank = false;
+    std::size_t first_bad = std::string_view::npos;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const SequenceByte kind = kSequenceByteClass[static_cast<unsigned char>(line[i])];
+      if (kind == SequenceByte::kSequence) continue;
+      if (first_bad == std::string_view::npos) first_bad = i;
+      if (kind == SequenceByte::kBlank) {
+        has_blank = true;
+        break;
+      }
+    }
+    if (has_blank) {
+      ctx.add("FA005", Severity::Warning, true, "Sequence line contains internal whitespace or tab",
+              "Run `seqvet fix --clean-fasta` to strip spaces and format sequence lines", 1, line);
+    }
+    record_seq_len += line.size();
+    if (first_bad == std::string_view::npos) return;
+    ctx.add("FA006", Severity::Error, false,
+            fmt::format("Invalid sequence character '{}' (expected alphabetic/IUPAC, '*', or '-')",
+                        char_at(line, first_bad)),
+            "Remove invalid non-alphabetic characters from sequence", first_bad + 1, line);
+  }
+};
+
+}  // namespace
+
+FileReport lint_fasta(std::string_view path, LineSource& source, const CheckOptions& options) {
+  FastaRules rules;
+  return run_line_loop(path, source, options, FileFormat::Fasta, rules);
 }
 
 }  // namespace seqvet
