@@ -1,0 +1,271 @@
+// End-to-end tests of `seqvet check`: report formats, exit statuses, input expansion and
+// files that cannot be read.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/run_seqvet.h"
+
+namespace seqvet::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A VCF whose lines end in CR LF: one GLB001 warning and nothing else.
+const std::string kCrlfVcf =
+    "##fileformat=VCFv4.2\r\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\r\n"
+    "chr1\t100\t.\tA\tG\t.\tPASS\t.\r\n";
+
+// One warning (unsorted) and one error (POS 0).
+const std::string kFaultyVcf =
+    "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n"
+    "chr1\t200\t.\tA\tG\t.\tPASS\t.\n"
+    "chr1\t150\t.\tA\tG\t.\tPASS\t.\n"
+    "chr1\t0\t.\tA\tG\t.\tPASS\t.\n";
+
+TEST(CheckCliTest, TextReportIsExact) {
+  TempDir dir;
+  dir.write("calls.vcf", kFaultyVcf);
+  const auto result = run_seqvet({"check", "calls.vcf"}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(
+      normalize_elapsed(result.out),
+      "warning[VCF004]: Unsorted coordinates: POS 150 is smaller than previous POS 200 on "
+      "contig 'chr1'\n"
+      "  --> calls.vcf:4:6\n"
+      "      |\n"
+      "  4 | chr1\t150\t.\tA\tG\t.\tPASS\t.\n"
+      "      |      ^^^^\n"
+      "      |\n"
+      "  = help: Run `seqvet fix --sort <file>` to coordinate-sort the VCF\n"
+      "\n"
+      "error[VCF003]: Invalid coordinate: POS is 0 (VCF is 1-based, coordinates must be >= 1)\n"
+      "  --> calls.vcf:5:6\n"
+      "      |\n"
+      "  5 | chr1\t0\t.\tA\tG\t.\tPASS\t.\n"
+      "      |      ^^^^\n"
+      "      |\n"
+      "  = help: VCF uses 1-based closed coordinates. Change POS to a positive integer\n"
+      "\n"
+      "Checked 1 file: 1 error, 1 warning in X.XXs\n");
+}
+
+TEST(CheckCliTest, ForcedColourStylesTheReport) {
+  TempDir dir;
+  dir.write("calls.vcf", kFaultyVcf);
+  const auto result =
+      run_seqvet({"check", "calls.vcf"}, dir.path(), {"NO_COLOR", "CLICOLOR_FORCE=1"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out.rfind("\x1b[1;33mwarning\x1b[0m\x1b[1;33m[VCF004]\x1b[0m: \x1b[1m", 0), 0u);
+  EXPECT_NE(result.out.find("\x1b[1;31m1 error\x1b[0m, \x1b[1;33m1 warning\x1b[0m"),
+            std::string::npos);
+}
+
+TEST(CheckCliTest, CompactReportHasNoSummary) {
+  TempDir dir;
+  dir.write("calls.vcf", kFaultyVcf);
+  dir.write("clean.bed", "chr1\t1\t2\n");
+  auto result = run_seqvet({"check", "--output-format", "compact", "."}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out,
+            "./calls.vcf:4:6: [WVCF004] Unsorted coordinates: POS 150 is smaller than previous POS "
+            "200 on contig 'chr1'\n"
+            "./calls.vcf:5:6: [EVCF003] Invalid coordinate: POS is 0 (VCF is 1-based, coordinates "
+            "must be >= 1)\n");
+  result = run_seqvet({"check", "--output-format", "compact", "clean.bed"}, dir.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+}
+
+TEST(CheckCliTest, JsonReportIsExact) {
+  TempDir dir;
+  dir.write("data/calls.vcf", kCrlfVcf);
+  dir.write("data/notes.txt", "plain prose\n");
+  const auto result = run_seqvet(
+      {"check", "--output-format", "json", "data/calls.vcf", "data/notes.txt"}, dir.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(normalize_elapsed(result.out), R"({
+  "files_checked": 2,
+  "total_errors": 0,
+  "total_warnings": 2,
+  "file_reports": [
+    {
+      "path": "data/calls.vcf",
+      "format": "Vcf",
+      "errors": 0,
+      "warnings": 1,
+      "diagnostics": [
+        {
+          "code": "GLB001",
+          "severity": "Warning",
+          "message": "Windows CRLF (\\r\\n) line endings detected",
+          "file_path": "data/calls.vcf",
+          "line_number": 1,
+          "col_number": 21,
+          "line_content": null,
+          "help": "Run `seqvet fix <file>` to convert CRLF to Unix (\\n) line endings",
+          "auto_fixable": true
+        }
+      ],
+      "lines_scanned": 3
+    },
+    {
+      "path": "data/notes.txt",
+      "format": null,
+      "errors": 0,
+      "warnings": 1,
+      "diagnostics": [
+        {
+          "code": "GLB004",
+          "severity": "Warning",
+          "message": "Unknown or unsupported file format for 'data/notes.txt'",
+          "file_path": "data/notes.txt",
+          "line_number": 1,
+          "col_number": null,
+          "line_content": null,
+          "help": "Specify format explicitly with `--format <vcf|fastq|fasta|bed|gff3|gtf|sam>`",
+          "auto_fixable": false
+        }
+      ],
+      "lines_scanned": 0
+    }
+  ],
+  "elapsed_seconds": 0
+}
+)");
+}
+
+TEST(CheckCliTest, SummaryFormsAndStatuses) {
+  TempDir dir;
+  dir.write("empty/.keep", "");  // a directory with no recognised file
+  dir.write("warn.vcf", kCrlfVcf);
+  dir.write("faulty.vcf", kFaultyVcf);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"check", "empty"}, 0, "✔ Success: Checked 0 files in X.XXs. All clean!\n"},
+      {{"check", "warn.vcf", "warn.vcf"}, 0, ""},  // checked once; warnings keep status 0
+      {{"check", "-q", "faulty.vcf"}, 1, ""},
+      {{"check", "-q", "warn.vcf"}, 0, ""},
+      {{"check", "--output-format", "json", "-q", "faulty.vcf"}, 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const auto result = run_seqvet(c.args, dir.path());
+    EXPECT_EQ(result.status, c.status);
+    if (c.args[1] == "warn.vcf") {
+      EXPECT_NE(result.out.find("Checked 1 file: 0 errors, 1 warning in "), std::string::npos);
+    } else {
+      EXPECT_EQ(normalize_elapsed(result.out), c.out);
+    }
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST(CheckCliTest, MissingPathFailsTheWholeRun) {
+  TempDir dir;
+  dir.write("a.vcf", kFaultyVcf);
+  const auto result = run_seqvet({"check", "a.vcf", "nope.vcf"}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "Error: Failed to check files: path 'nope.vcf' does not exist\n");
+  const auto colored =
+      run_seqvet({"check", "nope.vcf"}, dir.path(), {"NO_COLOR", "CLICOLOR_FORCE=1"});
+  EXPECT_EQ(colored.err,
+            "\x1b[1;31mError:\x1b[0m Failed to check files: path 'nope.vcf' does not exist\n");
+}
+
+TEST(CheckCliTest, UnknownFormatIsAWarning) {
+  TempDir dir;
+  dir.write("x.txt", "notabs\n");
+  const auto result = run_seqvet({"check", "--output-format", "compact", "x.txt"}, dir.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "x.txt:1:1: [WGLB004] Unknown or unsupported file format for 'x.txt'\n");
+  // A forced format needs no inference.
+  const auto forced =
+      run_seqvet({"check", "-f", "bed", "--output-format", "compact", "x.txt"}, dir.path());
+  EXPECT_EQ(forced.out,
+            "x.txt:1:1: [EBED002] BED record has fewer than 3 required fields (chrom, start, end): "
+            "found 1\n");
+}
+
+TEST(CheckCliTest, ReadFailuresBecomeDiagnostics) {
+  TempDir dir;
+  std::string text = "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n";
+  for (int i = 1; i <= 30000; ++i) {
+    text += "chr1\t" + std::to_string(i) +
+            "\t.\tA\tG\t.\tPASS\tDP=" + std::to_string(i * 37 % 1000) + "\n";
+  }
+  dir.write("whole.vcf", text);
+  ASSERT_EQ(
+      std::system(
+          ("cd '" + dir.path().string() + "' && gzip -n -c whole.vcf > whole.vcf.gz").c_str()),
+      0);
+  const std::string gz = dir.read("whole.vcf.gz");
+  dir.write("cut.vcf.gz", gz.substr(0, gz.size() / 2));
+  const auto result = run_seqvet({"check", "--output-format", "compact", "cut.vcf.gz"}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  const auto pos = result.out.find(": [EGLB002] Failed to read file: incomplete deflate stream\n");
+  ASSERT_NE(pos, std::string::npos) << result.out;
+  EXPECT_EQ(result.out.rfind("cut.vcf.gz:", 0), 0u);
+
+  const auto mem =
+      run_seqvet({"check", "-f", "vcf", "--output-format", "compact", "/proc/self/mem"});
+  EXPECT_EQ(mem.out,
+            "/proc/self/mem:1:1: [EGLB002] Failed to read file: Input/output error (os error 5)\n"
+            "/proc/self/mem:1:1: [EVCF002] Missing '#CHROM' header line: VCF requires a "
+            "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO header\n");
+}
+
+TEST(CheckCliTest, NonUtf8PathEmptiesJsonButKeepsStatus) {
+  TempDir dir;
+  dir.write("bad\xFFname.vcf", kFaultyVcf);
+  auto json = run_seqvet({"check", "--output-format", "json", "bad\xFFname.vcf"}, dir.path());
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(json.out, "");
+  EXPECT_EQ(json.err, "");
+  auto compact = run_seqvet({"check", "--output-format", "compact", "bad\xFFname.vcf"}, dir.path());
+  EXPECT_EQ(compact.out.rfind("bad\xEF\xBF\xBDname.vcf:4:6: [WVCF004]", 0), 0u);
+}
+
+TEST(CheckCliTest, FullStandardOutputIsIgnored) {
+  TempDir dir;
+  dir.write("faulty.vcf", kFaultyVcf);
+  dir.write("warn.vcf", kCrlfVcf);
+  for (const char* format : {"text", "compact", "json"}) {
+    SCOPED_TRACE(format);
+    auto result =
+        run_seqvet({"check", "--output-format", format, "faulty.vcf"}, dir.path(), {}, "/dev/full");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "");
+    result =
+        run_seqvet({"check", "--output-format", format, "warn.vcf"}, dir.path(), {}, "/dev/full");
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
+TEST(CheckCliTest, ResultsDoNotDependOnWorkerCount) {
+  TempDir dir;
+  for (int i = 0; i < 40; ++i) {
+    dir.write("d/f" + std::to_string(i) + ".vcf", i % 2 ? kFaultyVcf : kCrlfVcf);
+    dir.write("d/g" + std::to_string(i) + ".bed", "chr1 1 2\n");
+  }
+  fs::create_directory_symlink("..", dir.path() / "d" / "loop");
+  const auto one =
+      run_seqvet({"check", "--output-format", "json", "d"}, dir.path(), {"OMP_NUM_THREADS=1"});
+  const auto many =
+      run_seqvet({"check", "--output-format", "json", "d"}, dir.path(), {"OMP_NUM_THREADS=4"});
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(normalize_elapsed(one.out), normalize_elapsed(many.out));
+  EXPECT_NE(one.out.find("\"files_checked\": 80,"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace seqvet::test
