@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libcli11-dev libfmt-dev libisal-dev isal zlib1g-dev \
             libutf8proc-dev libgtest-dev gzip
 
-.PHONY: run test build deps clean
+.PHONY: run test build deps clean bench
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -32,3 +32,7 @@ test: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Benchmarks against the machine's limits; not part of the test suite.
+bench: build
+	bench/run.sh
