@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace seqvet {
+
+// The default output path of a fix: the input's last component with ".fixed" inserted before its
+// extension ("calls.vcf" -> "calls.fixed.vcf", "reads" -> "reads.fixed", "a.vcf.gz" ->
+// "a.vcf.fixed.gz"), in the input's own directory. The new name is display text: invalid UTF-8 in
+// the stem or extension becomes U+FFFD.
+std::string default_output_path(const std::string& input_path);
+
+// The directory part of a path, "." when it has none ("d/a.vcf" -> "d", "/a.vcf" -> "/").
+std::string directory_of(const std::string& path);
+
+// Whether writing to `output` would overwrite `input`: equal component by component, or both
+// existing and resolving to the same canonical path or the same file (hard links included).
+bool refers_to_same_file(const std::string& output, const std::string& input);
+
+}  // namespace seqvet
