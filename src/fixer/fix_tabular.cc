@@ -1,0 +1,164 @@
+#include "fixer/fix_tabular.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fixer/fix_writer.h"
+#include "fixer/line_text.h"
+#include "input/line_source.h"
+#include "utils/chr/contig_order.h"
+#include "utils/chr/conversion.h"
+#include "utils/parse_int.h"
+#include "utils/white_space.h"
+
+namespace seqvet {
+namespace {
+
+constexpr std::uint64_t kUnparseablePos = std::numeric_limits<std::uint64_t>::max();
+
+// One data record held back for the coordinate sort. The output lines of all records live back to
+// back in one shared text: the held data stays close to the size of the file plus a few dozen
+// bytes per record, with no allocation per record.
+struct SortRecord {
+  // Key of the first field after any naming-style conversion, computed once rather than per
+  // comparison.
+  ContigKey chrom_key;
+  std::uint64_t pos = kUnparseablePos;
+  std::size_t line_begin = 0;  // the output line, with its LF, in the shared text
+  std::size_t line_size = 0;
+};
+
+bool is_header(std::string_view text, bool is_bed) {
+  if (text.starts_with('#')) return true;
+  return is_bed && (text.starts_with("browser ") || text.starts_with("track "));
+}
+
+bool is_blank(std::string_view text) {
+  // Most records start with a visible ASCII character; only the rest need the Unicode scan.
+  if (!text.empty() && text.front() > ' ' && text.front() < 0x7F) return false;
+  return count_white_space_pieces(text) == 0;
+}
+
+void join_with_tabs(const std::vector<std::string_view>& fields, std::size_t from,
+                    std::string& out) {
+  for (std::size_t i = from; i < fields.size(); ++i) {
+    if (i > 0) out += '\t';
+    out += fields[i];
+  }
+}
+
+std::uint64_t sort_position(std::string_view field) {
+  return parse_u64(field).value_or(kUnparseablePos);
+}
+
+void sort_records(std::vector<SortRecord>& records) {
+  std::stable_sort(records.begin(), records.end(), [](const SortRecord& a, const SortRecord& b) {
+    const auto by_contig = a.chrom_key <=> b.chrom_key;
+    if (by_contig != 0) return by_contig < 0;
+    return a.pos < b.pos;
+  });
+}
+
+}  // namespace
+
+std::expected<void, IoError> fix_tabular(LineSource& source, FixWriter& writer,
+                                         const FixOptions& options, FixStats& stats, bool is_vcf,
+                                         bool is_bed) {
+  const bool sorting = options.sort && (is_vcf || is_bed);
+  std::string line;
+  std::string decoded;
+  std::string out;
+  std::string converted;
+  std::vector<std::string_view> pieces;
+  std::vector<SortRecord> records;
+  std::string record_lines;  // output lines of `records`, each with its LF
+
+  for (;;) {
+    line.clear();
+    auto read = source.read_line_bytes(line);
+    if (!read) return std::unexpected(read.error());
+    if (*read == 0) break;
+    ++stats.lines_read;
+    const std::string_view text = line_text(line, options.fix_line_endings, stats, decoded);
+    const bool has_tab = text.find('\t') != std::string_view::npos;
+    out.clear();
+
+    if (is_header(text, is_bed)) {
+      if (is_vcf && options.fix_delimiters && text.starts_with("#CHROM") && !has_tab) {
+        split_white_space(text, pieces);
+        join_with_tabs(pieces, 0, out);
+        ++stats.delimiter_lines;
+      } else {
+        out += text;
+      }
+      out += '\n';
+      if (auto written = writer.write(out); !written) return written;
+      continue;
+    }
+    if (is_blank(text)) continue;
+
+    std::string_view first;
+    std::string_view second;
+    bool has_second = false;
+    if (options.fix_delimiters && !has_tab) {
+      ++stats.delimiter_lines;
+      split_white_space(text, pieces);
+      first = pieces.front();
+      has_second = pieces.size() > 1;
+      if (has_second) second = pieces[1];
+    } else {
+      const std::size_t first_tab = text.find('\t');
+      first = text.substr(0, first_tab);
+      if (first_tab != std::string_view::npos) {
+        has_second = true;
+        const std::string_view rest = text.substr(first_tab + 1);
+        second = rest.substr(0, rest.find('\t'));
+      }
+    }
+
+    std::string_view chrom = first;
+    if (options.chr_style) {
+      converted = *options.chr_style == ChrStyle::Ucsc ? to_ucsc(first) : to_ensembl(first);
+      if (converted != first) {
+        ++stats.converted_contigs;
+        chrom = converted;
+      }
+    }
+
+    out += chrom;
+    if (options.fix_delimiters && !has_tab) {
+      join_with_tabs(pieces, 1, out);
+    } else {
+      // Splitting at every TAB and joining again gives the same bytes after the first field.
+      out += text.substr(first.size());
+    }
+
+    out += '\n';
+    if (sorting) {
+      SortRecord& record = records.emplace_back();
+      record.chrom_key = contig_key(chrom);
+      record.pos = has_second ? sort_position(second) : kUnparseablePos;
+      record.line_begin = record_lines.size();
+      record.line_size = out.size();
+      record_lines += out;
+      continue;
+    }
+    if (auto written = writer.write(out); !written) return written;
+  }
+
+  if (sorting) {
+    sort_records(records);
+    const std::string_view lines = record_lines;
+    for (const SortRecord& record : records) {
+      const std::string_view line_out = lines.substr(record.line_begin, record.line_size);
+      if (auto written = writer.write(line_out); !written) return written;
+    }
+  }
+  return {};
+}
+
+}  // namespace seqvet

@@ -1,0 +1,149 @@
+#include "fixer/fix_tabular.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "fixer/fix_test_util.h"
+
+namespace seqvet {
+namespace {
+
+enum class Kind { Vcf, Bed, Gff };
+
+struct TabularCase {
+  std::string name;
+  Kind kind;
+  std::string input;
+  std::string expected;
+  std::uint64_t delimiter_lines = 0;
+  std::uint64_t crlf_lines = 0;
+  std::uint64_t converted_contigs = 0;
+  bool fix_delimiters = true;
+  bool fix_line_endings = true;
+  bool sort = false;
+  std::optional<ChrStyle> chr_style = std::nullopt;
+};
+
+const TabularCase kTabularCases[] = {
+    {.name = "crlf converted and counted",
+     .kind = Kind::Vcf,
+     .input = "##fileformat=VCFv4.2\r\n#CHROM\tPOS\r\nchr1\t5\r\n",
+     .expected = "##fileformat=VCFv4.2\n#CHROM\tPOS\nchr1\t5\n",
+     .crlf_lines = 3},
+    {.name = "crlf kept without line-end repair except on white-space records",
+     .kind = Kind::Vcf,
+     .input = "#CHROM\tPOS\r\nchr1\t5\r\nchr1 7\r\n",
+     .expected = "#CHROM\tPOS\r\nchr1\t5\r\nchr1\t7\n",
+     .delimiter_lines = 1,
+     .fix_line_endings = false},
+    {.name = "single spaces become tabs",
+     .kind = Kind::Vcf,
+     .input = "chr1 100 . A T\nchr1\t200\t.\tA\tT\n",
+     .expected = "chr1\t100\t.\tA\tT\nchr1\t200\t.\tA\tT\n",
+     .delimiter_lines = 1},
+    {.name = "unicode white space separates fields",
+     .kind = Kind::Bed,
+     .input = "chr1\xC2\xA0 0\u3000"
+              "10\n",
+     .expected = "chr1\t0\t10\n",
+     .delimiter_lines = 1},
+    {.name = "record with a tab among spaces is left alone",
+     .kind = Kind::Vcf,
+     .input = "chr1  100\t. A  T\n",
+     .expected = "chr1  100\t. A  T\n"},
+    {.name = "no delimiter repair leaves spaces",
+     .kind = Kind::Bed,
+     .input = "chr1 0 10\n",
+     .expected = "chr1 0 10\n",
+     .fix_delimiters = false},
+    {.name = "vcf chrom header repaired",
+     .kind = Kind::Vcf,
+     .input = "##fileformat=VCFv4.2\n#CHROM  POS ID \n",
+     .expected = "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\n",
+     .delimiter_lines = 1},
+    {.name = "chrom header of bed left alone",
+     .kind = Kind::Bed,
+     .input = "#CHROM  POS ID\n",
+     .expected = "#CHROM  POS ID\n"},
+    {.name = "chrom header of gff left alone",
+     .kind = Kind::Gff,
+     .input = "#CHROM  POS ID\n",
+     .expected = "#CHROM  POS ID\n"},
+    {.name = "blank records dropped",
+     .kind = Kind::Vcf,
+     .input = "chr1\t1\n\n  \t \r\nchr1\t2\n",
+     .expected = "chr1\t1\nchr1\t2\n",
+     .crlf_lines = 1},
+    {.name = "ucsc style converts records but not headers",
+     .kind = Kind::Bed,
+     .input = "track name=x 1\n1\t0\t10\nchr2\t0\t10\n",
+     .expected = "track name=x 1\nchr1\t0\t10\nchr2\t0\t10\n",
+     .converted_contigs = 1,
+     .chr_style = ChrStyle::Ucsc},
+    {.name = "ensembl style leaves contig header lines",
+     .kind = Kind::Vcf,
+     .input = "##contig=<ID=chr1>\nchr1\t5\nchrM\t7\nX\t1\n",
+     .expected = "##contig=<ID=chr1>\n1\t5\nMT\t7\nX\t1\n",
+     .converted_contigs = 2,
+     .chr_style = ChrStyle::Ensembl},
+    {.name = "sort by contig then position with unparseable last",
+     .kind = Kind::Vcf,
+     .input = "##fileformat=VCFv4.2\nchr10\t1\nchr2\t9\nchr1\t5\n##late=header\nchr1\t.\n"
+              "chr1\t3\nchr1\n",
+     .expected = "##fileformat=VCFv4.2\n##late=header\nchr1\t3\nchr1\t5\nchr1\t.\nchr1\n"
+                 "chr2\t9\nchr10\t1\n",
+     .delimiter_lines = 1,
+     .sort = true},
+    {.name = "sort keeps equal keys in input order and sorts converted names",
+     .kind = Kind::Bed,
+     .input = "browser position chr1\n2\t0\tb\nchr1\t7\ta\n1\t7\tc\nchr2\t0\td\n",
+     .expected = "browser position chr1\nchr1\t7\ta\nchr1\t7\tc\nchr2\t0\tb\nchr2\t0\td\n",
+     .converted_contigs = 2,
+     .sort = true,
+     .chr_style = ChrStyle::Ucsc},
+    {.name = "gff order unchanged with sort",
+     .kind = Kind::Gff,
+     .input = "chr2\tsrc\tgene\t5\t9\nchr1\tsrc\tgene\t1\t4\n",
+     .expected = "chr2\tsrc\tgene\t5\t9\nchr1\tsrc\tgene\t1\t4\n",
+     .sort = true},
+    {.name = "missing final line feed added",
+     .kind = Kind::Vcf,
+     .input = "chr1\t1",
+     .expected = "chr1\t1\n"},
+    {.name = "invalid utf8 replaced",
+     .kind = Kind::Bed,
+     .input = "chr1\t0\t10\tn\xFF\xFEm\n",
+     .expected = "chr1\t0\t10\tn\xEF\xBF\xBD\xEF\xBF\xBDm\n"},
+};
+
+TEST(FixTabularTest, Table) {
+  for (const TabularCase& c : kTabularCases) {
+    SCOPED_TRACE(c.name);
+    FixOptions options;
+    options.fix_delimiters = c.fix_delimiters;
+    options.fix_line_endings = c.fix_line_endings;
+    options.sort = c.sort;
+    options.chr_style = c.chr_style;
+    FixStats stats;
+    const std::string output = testing::transform_bytes(c.input, [&](auto& source, auto& writer) {
+      return fix_tabular(source, writer, options, stats, c.kind == Kind::Vcf, c.kind == Kind::Bed);
+    });
+    EXPECT_EQ(output, c.expected);
+    EXPECT_EQ(stats.delimiter_lines, c.delimiter_lines);
+    EXPECT_EQ(stats.crlf_lines, c.crlf_lines);
+    EXPECT_EQ(stats.converted_contigs, c.converted_contigs);
+  }
+}
+
+TEST(FixTabularTest, CountsEveryLineRead) {
+  FixStats stats;
+  testing::transform_bytes("#h\n\nchr1\t1\n\n", [&](auto& source, auto& writer) {
+    return fix_tabular(source, writer, FixOptions{}, stats, true, false);
+  });
+  EXPECT_EQ(stats.lines_read, 4u);
+}
+
+}  // namespace
+}  // namespace seqvet

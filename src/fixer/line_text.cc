@@ -1,0 +1,24 @@
+#include "fixer/line_text.h"
+
+#include "utils/utf8.h"
+
+namespace seqvet {
+
+std::string_view line_text(std::string_view raw, bool fix_line_endings, FixStats& stats,
+                           std::string& decoded) {
+  if (raw.size() >= 2 && raw.ends_with("\r\n")) {
+    if (fix_line_endings) {
+      raw.remove_suffix(2);
+      ++stats.crlf_lines;
+    } else {
+      raw.remove_suffix(1);
+    }
+  } else if (raw.ends_with('\n')) {
+    raw.remove_suffix(1);
+  }
+  if (is_valid_utf8(raw)) return raw;
+  decoded.assign(utf8_lossy(raw));
+  return decoded;
+}
+
+}  // namespace seqvet
