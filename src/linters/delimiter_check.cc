@@ -1,7 +1,6 @@
 #include "linters/delimiter_check.h"
 
-#include <algorithm>
-
+#include "utils/byte_scan.h"
 #include "utils/white_space.h"
 
 namespace seqvet {
@@ -11,8 +10,6 @@ DelimiterFinding classify_delimiter(std::string_view line, std::size_t enough_pi
                                                          : DelimiterFinding::TooFewFields;
 }
 
-std::size_t count_tabs(std::string_view line) {
-  return static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t'));
-}
+std::size_t count_tabs(std::string_view line) { return count_byte(line, '\t'); }
 
 }  // namespace seqvet

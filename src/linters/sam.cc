@@ -145,7 +145,8 @@ struct SamRules {
 
     const bool mapped_name = rname != "*";
     // The latch test first spares the special-name test once a finding was made.
-    if (mapped_name && !naming.style_warned && !is_special_contig(rname)) {
+    if (mapped_name && !naming.style_warned && !naming.repeats_last_clean_name(rname) &&
+        !is_special_contig(rname)) {
       check_rname_style(ctx, line, rname);
     }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "utils/byte_scan.h"
+
 namespace seqvet {
 namespace {
 
@@ -45,16 +47,8 @@ std::size_t sequence_length(const unsigned char* p, std::size_t avail, std::size
 bool is_valid_utf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
-  std::size_t i = 0;
+  std::size_t i = ascii_prefix_length(bytes);
   while (i < n) {
-    if (i + 8 <= n) {
-      std::uint64_t word;
-      std::memcpy(&word, p + i, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        i += 8;
-        continue;
-      }
-    }
     if (p[i] < 0x80) {
       ++i;
       continue;

@@ -55,7 +55,7 @@ bool is_special_contig(std::string_view name) {
 
 NamingStyleFinding check_naming_style(NamingStyleState& state, std::string_view name,
                                       std::optional<ChrStyle> expected) {
-  if (state.style_warned) return {};
+  if (state.style_warned || state.repeats_last_clean_name(name)) return {};
   const bool ucsc = has_chr_prefix(name);
   if (!is_special_contig(name)) {
     const bool fires = ucsc ? state.seen_ensembl : state.seen_ucsc;
@@ -69,6 +69,7 @@ NamingStyleFinding check_naming_style(NamingStyleState& state, std::string_view 
     state.style_warned = true;
     return {NamingStyleOutcome::Expected, *expected};
   }
+  state.last_clean_name.assign(name);
   return {};
 }
 

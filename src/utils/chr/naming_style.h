@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "utils/chr/chr_style.h"
@@ -19,6 +20,11 @@ struct NamingStyleState {
   bool seen_ucsc = false;
   bool seen_ensembl = false;
   bool style_warned = false;  // latch: at most one naming-style finding per file
+  // The name of the last check that found nothing. Checking the same name again can neither find
+  // anything nor change the flags, so records of one contig skip the tests.
+  std::string last_clean_name;
+
+  bool repeats_last_clean_name(std::string_view name) const { return name == last_clean_name; }
 };
 
 enum class NamingStyleOutcome { None, Mixed, Expected };
