@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# seqvet benchmark suite: compares seqvet with the machine's limits
+# (cat, wc -l, igzip -dc) on generated inputs. See bench/README.md.
+#
+# Variables:
+#   BENCH_DIR      scratch directory for inputs and outputs (default /tmp/seqvet-bench)
+#   BENCH_SIZE_MB  size of each large input in MB (default 300)
+#   BENCH_RUNS     timed runs per command (default 5)
+#   BENCH_WARMUP   warm-up runs per command (default 1)
+#   SEQVET         binary to measure (default build/seqvet, built in Release if missing)
+#   BENCH_RESULTS  directory for the result file (default bench/results)
+set -euo pipefail
+
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+ROOT=$(dirname "$HERE")
+BENCH_DIR=${BENCH_DIR:-/tmp/seqvet-bench}
+BENCH_SIZE_MB=${BENCH_SIZE_MB:-300}
+BENCH_RUNS=${BENCH_RUNS:-5}
+BENCH_WARMUP=${BENCH_WARMUP:-1}
+SEQVET=${SEQVET:-$ROOT/build/seqvet}
+BENCH_RESULTS=${BENCH_RESULTS:-$HERE/results}
+
+log() { printf '==> %s\n' "$*" >&2; }
+
+case $BENCH_SIZE_MB in '' | *[!0-9]* | 0) echo "BENCH_SIZE_MB must be a positive integer" >&2; exit 2 ;; esac
+case $BENCH_RUNS in '' | *[!0-9]* | 0) echo "BENCH_RUNS must be a positive integer" >&2; exit 2 ;; esac
+
+# ---------------------------------------------------------------- tools
+need_pkgs=()
+command -v hyperfine >/dev/null || need_pkgs+=(hyperfine)
+command -v igzip >/dev/null || need_pkgs+=(isal)
+[ -x /usr/bin/time ] || need_pkgs+=(time)
+command -v g++ >/dev/null || need_pkgs+=(g++)
+[ -e /usr/include/zlib.h ] || need_pkgs+=(zlib1g-dev)
+command -v gzip >/dev/null || need_pkgs+=(gzip)
+command -v python3 >/dev/null || need_pkgs+=(python3)
+if [ ${#need_pkgs[@]} -gt 0 ]; then
+    log "installing ${need_pkgs[*]}"
+    SUDO=$([ "$(id -u)" = 0 ] || echo sudo)
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${need_pkgs[@]}" >/dev/null
+fi
+
+if [ ! -x "$SEQVET" ]; then
+    log "building seqvet (Release)"
+    make -C "$ROOT" build JOBS=2
+fi
+SEQVET=$(cd "$(dirname "$SEQVET")" && pwd)/$(basename "$SEQVET")
+
+# ---------------------------------------------------------------- inputs
+DATA=$BENCH_DIR/data-${BENCH_SIZE_MB}MB
+OUT=$BENCH_DIR/out
+JSON=$BENCH_DIR/json
+mkdir -p "$BENCH_DIR" "$OUT" "$JSON"
+GEN=$BENCH_DIR/gen_inputs
+stamp="$(sha256sum "$HERE/gen_inputs.cc" | cut -c1-16) $BENCH_SIZE_MB"
+
+PLAIN=(reads.fastq genome.fa calls.vcf aligned.sam peaks.bed genes.gff3)
+
+if [ ! -f "$DATA/.complete" ] || [ "$(cat "$DATA/.complete")" != "$stamp" ]; then
+    log "building the input generator"
+    g++ -std=c++23 -O2 -Wall -Wextra -o "$GEN" "$HERE/gen_inputs.cc" -lz
+    log "generating inputs in $DATA (${BENCH_SIZE_MB} MB per large file)"
+    rm -rf "$DATA"
+    "$GEN" "$DATA" "$BENCH_SIZE_MB"
+    for f in "${PLAIN[@]}"; do
+        log "  gzip -6 $f"
+        gzip -6 -n -c "$DATA/$f" >"$DATA/$f.gz"
+    done
+    echo "$stamp" >"$DATA/.complete"
+else
+    log "reusing inputs in $DATA"
+fi
+
+load_start=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# ---------------------------------------------------------------- helpers
+MANIFEST=$BENCH_DIR/manifest.tsv
+: >"$MANIFEST"
+
+size_of() { stat -c %s "$1"; }
+
+# Peak resident set size in KiB of one run of a shell command.
+peak_kib() {
+    /usr/bin/time -v -o "$OUT/time.txt" sh -c "$1" >/dev/null 2>&1 || true
+    awk -F': ' '/Maximum resident set size/ {print $2}' "$OUT/time.txt"
+}
+
+# Longest line in bytes of a plain file (or of the decompressed stream).
+longest_line() {
+    local f=$1
+    case $f in *.gz | *.bgz) f=${f%.*} ;; esac # same data as the plain file
+    LC_ALL=C awk '{ if (length($0) > m) m = length($0) } END { print m + 1 }' "$f"
+}
+
+# hyperfine over the given commands; the first is seqvet's, the second the limit.
+run_hf() {
+    local json=$1
+    shift
+    hyperfine --style basic --warmup "$BENCH_WARMUP" --runs "$BENCH_RUNS" -i \
+        --export-json "$json" "$@" >&2
+}
+
+# manifest: kind, label, file bytes, data bytes, json, peak KiB, longest line, status, note
+add_row() { printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$@" >>"$MANIFEST"; }
+
+# Exit status of a quiet check: 0 means the input is clean, as it should be.
+clean_status() { "$SEQVET" check --quiet "$@" >/dev/null 2>&1 && echo clean || echo "NOT CLEAN (status $?)"; }
+
+cd "$DATA"
+
+# ---------------------------------------------------------------- plain files
+for f in "${PLAIN[@]}"; do
+    log "check $f (plain)"
+    run_hf "$JSON/plain-$f.json" \
+        -n "seqvet check" "$SEQVET check $f" \
+        -n "wc -l" "wc -l $f" \
+        -n "cat" "cat $f > /dev/null"
+    add_row plain "$f" "$(size_of "$f")" "$(size_of "$f")" "$JSON/plain-$f.json" \
+        "$(peak_kib "$SEQVET check $f")" "$(longest_line "$f")" "$(clean_status "$f")" ""
+done
+
+# ---------------------------------------------------------------- compressed files
+COMPRESSED=()
+for f in "${PLAIN[@]}"; do COMPRESSED+=("$f.gz"); done
+COMPRESSED+=(reads.fastq.bgz calls.vcf.bgz)
+for f in "${COMPRESSED[@]}"; do
+    log "check $f (compressed)"
+    run_hf "$JSON/gz-$f.json" \
+        -n "seqvet check" "$SEQVET check $f" \
+        -n "igzip -dc" "igzip -dc $f > /dev/null"
+    add_row gz "$f" "$(size_of "$f")" "$(size_of "${f%.*}")" "$JSON/gz-$f.json" \
+        "$(peak_kib "$SEQVET check $f")" "$(longest_line "$f")" "$(clean_status "$f")" ""
+done
+
+# ---------------------------------------------------------------- fix (CR LF)
+f=calls.crlf.vcf
+log "fix $f"
+run_hf "$JSON/fix-crlf.json" \
+    -n "seqvet fix" "$SEQVET fix $f -o $OUT/fixed.vcf" \
+    -n "cat > out" "cat $f > $OUT/cat.vcf"
+if cmp -s "$OUT/fixed.vcf" calls.vcf; then note="output = LF original"; else note="OUTPUT DIFFERS from LF original"; fi
+add_row fix "$f" "$(size_of "$f")" "$(size_of "$f")" "$JSON/fix-crlf.json" \
+    "$(peak_kib "$SEQVET fix $f -o $OUT/fixed.vcf")" "$(longest_line "$f")" "-" "$note"
+
+# ---------------------------------------------------------------- fix --sort
+f=calls.shuffled.vcf
+log "fix --sort $f"
+run_hf "$JSON/fix-sort.json" \
+    -n "seqvet fix --sort" "$SEQVET fix --sort $f -o $OUT/sorted.vcf" \
+    -n "cat > out" "cat $f > $OUT/cat.vcf"
+if cmp -s "$OUT/sorted.vcf" calls.vcf; then note="output = sorted original"; else note="OUTPUT DIFFERS from sorted original"; fi
+add_row sort "$f" "$(size_of "$f")" "$(size_of "$f")" "$JSON/fix-sort.json" \
+    "$(peak_kib "$SEQVET fix --sort $f -o $OUT/sorted.vcf")" "$(longest_line "$f")" "-" "$note"
+
+# ---------------------------------------------------------------- 10,000 small files
+log "check small/ (10,000 files)"
+small_bytes=$(find small -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
+run_hf "$JSON/small.json" \
+    -n "seqvet check small/" "$SEQVET check small" \
+    -n "cat (find -exec)" "find small -type f -exec cat {} + > /dev/null"
+add_row small "small/ (10,000 files)" "$small_bytes" "$small_bytes" "$JSON/small.json" \
+    "$(peak_kib "$SEQVET check small")" "-" "$(clean_status small)" ""
+
+# ---------------------------------------------------------------- two large files
+log "check pair/ (two large files)"
+pair_bytes=$(($(size_of pair/a.fastq) + $(size_of pair/b.fastq)))
+run_hf "$JSON/pair.json" \
+    -n "seqvet check pair/" "$SEQVET check pair" \
+    -n "one after the other" "$SEQVET check pair/a.fastq > /dev/null; $SEQVET check pair/b.fastq"
+add_row pair "pair/ (2 FASTQ files)" "$pair_bytes" "$pair_bytes" "$JSON/pair.json" \
+    "$(peak_kib "$SEQVET check pair")" "$(longest_line pair/a.fastq)" "$(clean_status pair)" ""
+
+cd "$ROOT"
+
+# ---------------------------------------------------------------- report
+commit=$(git -C "$ROOT" rev-parse --short HEAD 2>/dev/null || echo unknown)
+dirty=""
+git -C "$ROOT" diff --quiet HEAD -- src CMakeLists.txt 2>/dev/null || dirty=" (sources modified)"
+cache=$ROOT/build/CMakeCache.txt
+compiler=$(grep -m1 '^CMAKE_CXX_COMPILER:' "$cache" 2>/dev/null | cut -d= -f2- || true)
+compiler=${compiler:-c++}
+build_type=$(grep -m1 '^CMAKE_BUILD_TYPE:' "$cache" 2>/dev/null | cut -d= -f2- || true)
+flags=$(jq -r '.[0].command' "$ROOT/build/compile_commands.json" 2>/dev/null |
+    tr ' ' '\n' | grep -E '^-(O|f|m|std|D?NDEBUG|W)' | tr '\n' ' ' || true)
+model=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
+mem=$(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
+
+mkdir -p "$BENCH_RESULTS"
+suffix=""
+[ "$BENCH_SIZE_MB" = 300 ] || suffix="-${BENCH_SIZE_MB}MB" # reduced runs never overwrite a full one
+result=$BENCH_RESULTS/$(date +%F)-$commit$suffix.md
+python3 "$HERE/report.py" "$MANIFEST" \
+    --date "$(date '+%F %T %Z')" \
+    --commit "$commit$dirty" \
+    --compiler "$("$compiler" --version | head -1)" \
+    --flags "${build_type:-?}: ${flags:-?}" \
+    --machine "$(nproc) cores, $model, $mem, $(uname -sr)" \
+    --load "$load_start at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end" \
+    --tools "$(hyperfine --version), $(igzip --version 2>&1 | head -1), $(cat --version | head -1)" \
+    --size-mb "$BENCH_SIZE_MB" --runs "$BENCH_RUNS" --warmup "$BENCH_WARMUP" >"$result"
+cat "$result"
+log "result written to ${result#"$ROOT"/}; raw hyperfine JSON in $JSON"
