@@ -1,10 +1,13 @@
 #include "check/run_check.h"
 
+#include <omp.h>
+
 #include <chrono>
 #include <exception>
 
 #include "check/parallel_map.h"
 #include "format/lint_file.h"
+#include "input/background_stream.h"
 #include "linters/read_failure.h"
 
 namespace seqvet {
@@ -37,6 +40,8 @@ std::expected<CheckSummary, CheckError> run_check(const std::vector<std::string>
   auto paths = collect_input_paths(files);
   if (!paths) return std::unexpected(paths.error());
 
+  // With fewer files than processors a core would idle: decode gzip input on a helper thread.
+  set_background_decoding(paths->size() < static_cast<std::size_t>(omp_get_max_threads()));
   CheckSummary summary;
   summary.file_reports = parallel_map<FileReport>(
       paths->size(), [&](std::size_t i) { return check_file((*paths)[i], options); });

@@ -4,6 +4,7 @@
 #include <expected>
 #include <memory>
 
+#include "input/byte_stream.h"
 #include "utils/io_error.h"
 
 namespace seqvet {
@@ -11,15 +12,15 @@ namespace seqvet {
 // Streaming decoder of concatenated gzip members read from a file descriptor (not owned): the
 // decompressed stream continues across member boundaries and ends only when the input ends at
 // a member boundary. Uses ISA-L's inflate.
-class GzipDecoder {
+class GzipDecoder final : public ByteStream {
  public:
   explicit GzipDecoder(int fd);
-  ~GzipDecoder();
+  ~GzipDecoder() override;
   GzipDecoder(const GzipDecoder&) = delete;
   GzipDecoder& operator=(const GzipDecoder&) = delete;
 
   // Decompresses into `out`; returns the number of bytes written, 0 at the end of the stream.
-  [[nodiscard]] std::expected<std::size_t, IoError> read(char* out, std::size_t capacity);
+  [[nodiscard]] std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override;
 
  private:
   struct State;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "input/background_stream.h"
 #include "input/gzip_decoder.h"
 #include "utils/lowercase.h"
 #include "utils/path_text.h"
@@ -51,7 +52,10 @@ bool has_gzip_name(const std::string& path) {
 
 LineSource::LineSource(int fd, bool gzip)
     : fd_(fd), buffer_(std::make_unique<char[]>(kReadBufferSize)) {
-  if (gzip) decoder_ = std::make_unique<GzipDecoder>(fd);
+  if (gzip) {
+    decoder_ = std::make_unique<GzipDecoder>(fd);
+    if (background_decoding_enabled()) decoder_ = make_background_stream(std::move(decoder_));
+  }
 }
 
 LineSource::LineSource(LineSource&& other) noexcept

@@ -10,7 +10,7 @@
 
 namespace seqvet {
 
-class GzipDecoder;
+class ByteStream;
 
 // A buffered, forward-only reader over one plain or gzip file that hands out one line at a
 // time. Owns the file; bytes are delivered exactly as stored (after decompression). After a read
@@ -49,8 +49,8 @@ class LineSource {
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  std::unique_ptr<GzipDecoder> decoder_;
-  std::string spill_;  // a line that spans refills of the read buffer
+  std::unique_ptr<ByteStream> decoder_;  // gzip only
+  std::string spill_;                    // a line that spans refills of the read buffer
   bool failed_ = false;
   IoError error_;
 };

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "input/background_stream.h"
+
 namespace seqvet {
 namespace {
 
@@ -118,6 +120,34 @@ TEST_F(LineSourceTest, TruncatedAndCorruptGzipReportDecoderErrors) {
   std::string bad_data = whole;
   for (std::size_t i = 10; i < 60; ++i) bad_data[i] = static_cast<char>(0xFF);
   EXPECT_EQ(lines(write("data.gz", bad_data)).back(), "error: corrupt deflate stream");
+}
+
+TEST_F(LineSourceTest, BackgroundDecodingDeliversTheSameLinesAndErrors) {
+  std::string text;
+  for (int i = 0; i < 60000; ++i) text += "record " + std::to_string(i * 104729 % 99991) + "\n";
+  const auto whole = read_file(gzip("whole.gz", text));
+  const auto second = read_file(gzip("second.gz", "tail line\n"));
+  const std::string inputs[] = {whole + second, whole.substr(0, whole.size() * 2 / 3)};
+  int n = 0;
+  for (const auto& input : inputs) {
+    const auto path = write("in" + std::to_string(n++) + ".gz", input);
+    set_background_decoding(false);
+    const auto direct = lines(path);
+    set_background_decoding(true);
+    const auto threaded = lines(path);
+    set_background_decoding(false);
+    EXPECT_GT(direct.size(), 1000u);
+    EXPECT_EQ(direct, threaded);
+  }
+  // A reader that stops early must not leave the helper thread running.
+  set_background_decoding(true);
+  {
+    auto source = open_input(write("early.gz", whole));
+    ASSERT_TRUE(source);
+    std::string line;
+    ASSERT_TRUE(source->read_line_bytes(line));
+  }
+  set_background_decoding(false);
 }
 
 TEST_F(LineSourceTest, LongLineDeliveredWhole) {

@@ -1,0 +1,142 @@
+#include "input/background_stream.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace seqvet {
+namespace {
+
+constexpr std::size_t kBlockSize = 128 * 1024;
+constexpr std::size_t kBlocksAhead = 8;
+
+std::atomic<bool> g_background_decoding{false};
+
+struct Block {
+  std::unique_ptr<char[]> data = std::make_unique<char[]>(kBlockSize);
+  std::size_t size = 0;
+};
+
+class BackgroundStream final : public ByteStream {
+ public:
+  explicit BackgroundStream(std::unique_ptr<ByteStream> inner) : inner_(std::move(inner)) {
+    for (std::size_t i = 0; i < kBlocksAhead; ++i) free_.push_back(std::make_unique<Block>());
+    worker_ = std::thread([this] { produce(); });
+  }
+
+  ~BackgroundStream() override {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+  }
+
+  std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override {
+    std::size_t copied = 0;
+    while (copied < capacity) {
+      if (!current_ || current_offset_ == current_->size) {
+        if (current_) recycle(std::move(current_));
+        if (copied > 0 && !block_ready()) break;  // hand over what we have rather than wait
+        auto next = take();
+        if (!next) {
+          if (copied > 0) break;  // the end or the error comes with the next call
+          if (error_) return std::unexpected(*error_);
+          return 0;
+        }
+        current_ = std::move(next);
+        current_offset_ = 0;
+      }
+      const std::size_t n = std::min(capacity - copied, current_->size - current_offset_);
+      std::copy_n(current_->data.get() + current_offset_, n, out + copied);
+      current_offset_ += n;
+      copied += n;
+    }
+    return copied;
+  }
+
+ private:
+  void produce() {
+    for (;;) {
+      std::unique_ptr<Block> block;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopping_ || !free_.empty(); });
+        if (stopping_) return;
+        block = std::move(free_.back());
+        free_.pop_back();
+      }
+      auto got = inner_->read(block->data.get(), kBlockSize);
+      std::lock_guard lock(mutex_);
+      if (!got) {
+        final_error_ = got.error();
+        finished_ = true;
+      } else if (*got == 0) {
+        finished_ = true;
+      } else {
+        block->size = *got;
+        ready_.push_back(std::move(block));
+      }
+      changed_.notify_all();
+      if (finished_) return;
+    }
+  }
+
+  bool block_ready() {
+    std::lock_guard lock(mutex_);
+    return !ready_.empty();
+  }
+
+  // The next decoded block, or null at the end of the stream (error_ set on a failure).
+  std::unique_ptr<Block> take() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !ready_.empty() || finished_; });
+    if (!ready_.empty()) {
+      auto block = std::move(ready_.front());
+      ready_.pop_front();
+      return block;
+    }
+    error_ = final_error_;
+    return nullptr;
+  }
+
+  void recycle(std::unique_ptr<Block> block) {
+    {
+      std::lock_guard lock(mutex_);
+      free_.push_back(std::move(block));
+    }
+    changed_.notify_all();
+  }
+
+  std::unique_ptr<ByteStream> inner_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::unique_ptr<Block>> ready_;
+  std::vector<std::unique_ptr<Block>> free_;
+  bool finished_ = false;
+  bool stopping_ = false;
+  std::optional<IoError> final_error_;
+  // Reader side only.
+  std::unique_ptr<Block> current_;
+  std::size_t current_offset_ = 0;
+  std::optional<IoError> error_;
+  std::thread worker_;
+};
+
+}  // namespace
+
+std::unique_ptr<ByteStream> make_background_stream(std::unique_ptr<ByteStream> inner) {
+  return std::make_unique<BackgroundStream>(std::move(inner));
+}
+
+void set_background_decoding(bool enabled) { g_background_decoding.store(enabled); }
+
+bool background_decoding_enabled() { return g_background_decoding.load(); }
+
+}  // namespace seqvet

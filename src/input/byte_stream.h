@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+
+#include "utils/io_error.h"
+
+namespace seqvet {
+
+// A source of bytes read in large blocks (a decoder, or a decoder on another thread).
+class ByteStream {
+ public:
+  virtual ~ByteStream() = default;
+  // Fills up to `capacity` bytes; returns how many, 0 at the end of the stream. After an error
+  // every later call returns the same error.
+  [[nodiscard]] virtual std::expected<std::size_t, IoError> read(char* out,
+                                                                 std::size_t capacity) = 0;
+};
+
+}  // namespace seqvet
