@@ -124,7 +124,7 @@ TEST_F(LineSourceTest, TruncatedAndCorruptGzipReportDecoderErrors) {
 
 TEST_F(LineSourceTest, BackgroundDecodingDeliversTheSameLinesAndErrors) {
   std::string text;
-  for (int i = 0; i < 60000; ++i) text += "record " + std::to_string(i * 104729 % 99991) + "\n";
+  for (int i = 0; i < 60000; ++i) text += "record " + std::to_string(i * 104729LL % 99991) + "\n";
   const auto whole = read_file(gzip("whole.gz", text));
   const auto second = read_file(gzip("second.gz", "tail line\n"));
   const std::string inputs[] = {whole + second, whole.substr(0, whole.size() * 2 / 3)};
