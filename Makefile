@@ -4,9 +4,9 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libcli11-dev libfmt-dev libisal-dev isal zlib1g-dev \
-            libutf8proc-dev libgtest-dev gzip
+            libutf8proc-dev libgtest-dev gzip python3
 
-.PHONY: run test build deps clean bench
+.PHONY: run test build deps clean bench test-sanitize fuzz
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -32,6 +32,30 @@ test: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# The whole test suite again under AddressSanitizer and UndefinedBehaviorSanitizer; any finding
+# aborts the process under test and fails its test.
+SANITIZE_DIR ?= build-sanitize
+SANITIZER_ENV := ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:strict_string_checks=1 \
+                 UBSAN_OPTIONS=abort_on_error=1:print_stacktrace=1:halt_on_error=1
+
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQVET_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer targets (clang); each runs FUZZ_SECONDS from seeds built out of examples/,
+# tests/data and ../shared/corpus. Not part of the test suite.
+FUZZ_SECONDS ?= 180
+FUZZ_CLANG ?= clang++-19
+FUZZ_DIR ?= build-fuzz
+fuzz: deps
+	@command -v $(FUZZ_CLANG) >/dev/null || { SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq \
+	  --no-install-recommends clang-19 libclang-rt-19-dev; }
+	@cmake -S fuzz -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=$(FUZZ_CLANG) >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_DIR=$(FUZZ_DIR) fuzz/run.sh $(FUZZ_TARGETS)
 
 # Benchmarks against the machine's limits; not part of the test suite.
 bench: build

@@ -1,0 +1,102 @@
+// One fixer transformation (SEQVET_FUZZ_FIXER: 0 tab-separated, 1 FASTQ, 2 FASTA) over arbitrary
+// bytes with options from a selector byte. The output is checked and fixed a second time, which
+// must change nothing.
+
+#include <cstdint>
+#include <string>
+
+#include "fixer/fix_fasta.h"
+#include "fixer/fix_fastq.h"
+#include "fixer/fix_tabular.h"
+#include "fixer/fix_writer.h"
+#include "fuzz_support.h"
+#include "input/line_source.h"
+#include "utils/utf8.h"
+
+#ifndef SEQVET_FUZZ_FIXER
+#error "SEQVET_FUZZ_FIXER must name the fixer under test"
+#endif
+
+namespace {
+
+using seqvet::fuzz::MemFile;
+
+struct Run {
+  std::string output;
+  seqvet::FixStats stats;
+};
+
+Run run_fixer(const std::string& input, const seqvet::FixOptions& options, bool is_vcf,
+              bool is_bed) {
+  MemFile in(input);
+  MemFile out;
+  auto source = seqvet::open_input(in.path());
+  FUZZ_REQUIRE(source.has_value());
+  auto writer = seqvet::FixWriter::create(out.path(), seqvet::FixWriter::Compression::Plain);
+  FUZZ_REQUIRE(writer.has_value());
+  Run run;
+  std::expected<void, seqvet::IoError> done;
+  if constexpr (SEQVET_FUZZ_FIXER == 0) {
+    done = seqvet::fix_tabular(*source, *writer, options, run.stats, is_vcf, is_bed);
+  } else if constexpr (SEQVET_FUZZ_FIXER == 1) {
+    done = seqvet::fix_fastq(*source, *writer, options.fix_line_endings,
+                             options.strip_incomplete_fastq, run.stats);
+  } else {
+    done = seqvet::fix_fasta(*source, *writer, options.fix_line_endings, options.clean_fasta,
+                             run.stats);
+  }
+  FUZZ_REQUIRE(done.has_value());
+  FUZZ_REQUIRE(writer->finish().has_value());
+  run.output = out.content();
+  return run;
+}
+
+std::uint64_t count_lines(std::string_view text) {
+  std::uint64_t n = 0;
+  for (char c : text) n += c == '\n';
+  return n + (!text.empty() && text.back() != '\n');
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::uint8_t selector = seqvet::fuzz::take_byte(data, size);
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  // Bytes behind the gzip magic are a decoder matter, covered by the line source target.
+  if (size >= 2 && data[0] == 0x1f && data[1] == 0x8b) return 0;
+
+  seqvet::FixOptions options;
+  options.fix_delimiters = (selector & 1) == 0;
+  options.fix_line_endings = (selector & 2) == 0;
+  options.sort = (selector & 4) != 0;
+  options.clean_fasta = (selector & 8) != 0;
+  if ((selector & 0x30) == 0x10) options.chr_style = seqvet::ChrStyle::Ucsc;
+  if ((selector & 0x30) == 0x20) options.chr_style = seqvet::ChrStyle::Ensembl;
+  const bool is_vcf = (selector & 0xC0) == 0x40;
+  const bool is_bed = (selector & 0xC0) == 0x80;
+
+  const Run first = run_fixer(input, options, is_vcf, is_bed);
+  const std::string& out = first.output;
+  FUZZ_REQUIRE(first.stats.lines_read == count_lines(input));
+  FUZZ_REQUIRE(out.empty() || out.back() == '\n');
+  if constexpr (SEQVET_FUZZ_FIXER == 1) {
+    FUZZ_REQUIRE(count_lines(out) % 4 == 0);
+    FUZZ_REQUIRE(count_lines(out) + first.stats.stripped_fastq_lines == count_lines(input));
+  } else {
+    FUZZ_REQUIRE(seqvet::is_valid_utf8(out));
+    FUZZ_REQUIRE(count_lines(out) <= count_lines(input));
+  }
+  if constexpr (SEQVET_FUZZ_FIXER == 2) {
+    FUZZ_REQUIRE(count_lines(out) == count_lines(input));
+  }
+
+  // A second pass changes nothing, unless a line ended in several CRs before its LF: each pass
+  // converts only the last CR LF.
+  if (!options.fix_line_endings || input.find("\r\r") != std::string::npos) return 0;
+  const Run second = run_fixer(out, options, is_vcf, is_bed);
+  FUZZ_REQUIRE(second.output == out);
+  FUZZ_REQUIRE(second.stats.crlf_lines == 0);
+  FUZZ_REQUIRE(second.stats.stripped_fastq_lines == 0);
+  FUZZ_REQUIRE(second.stats.converted_contigs == 0);
+  return 0;
+}

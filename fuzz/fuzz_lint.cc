@@ -1,0 +1,70 @@
+// One linter through lint_file with a forced format (the format is fixed at build time by
+// SEQVET_FUZZ_FORMAT, an index into kAllFileFormats). Bytes in, FileReport out, invariants
+// asserted on the report.
+
+#include <cstdint>
+#include <string>
+
+#include "format/lint_file.h"
+#include "fuzz_support.h"
+#include "rules/rule_catalogue.h"
+#include "utils/utf8.h"
+
+#ifndef SEQVET_FUZZ_FORMAT
+#error "SEQVET_FUZZ_FORMAT must name the index of the format under test"
+#endif
+
+namespace {
+
+bool known_code(std::string_view code) {
+  for (const auto& rule : seqvet::RULE_CATALOGUE) {
+    if (rule.code == code) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using seqvet::Severity;
+  const std::uint8_t selector = seqvet::fuzz::take_byte(data, size);
+  const std::string content(reinterpret_cast<const char*>(data), size);
+  seqvet::fuzz::MemFile file(content);
+
+  seqvet::CheckOptions options;
+  options.format = seqvet::kAllFileFormats[SEQVET_FUZZ_FORMAT];
+  options.max_errors = (selector & 0x80) != 0 ? (selector & 7) : 50;
+  if ((selector & 0x30) == 0x10) options.chr_style = seqvet::ChrStyle::Ucsc;
+  if ((selector & 0x30) == 0x20) options.chr_style = seqvet::ChrStyle::Ensembl;
+
+  auto report = seqvet::lint_file(file.path(), options);
+  FUZZ_REQUIRE(report.has_value());
+  FUZZ_REQUIRE(report->path == file.path());
+  FUZZ_REQUIRE(report->format == options.format);
+
+  std::uint64_t errors = 0;
+  std::uint64_t warnings = 0;
+  for (const auto& d : report->diagnostics) {
+    (d.severity == Severity::Error ? errors : warnings) += 1;
+    FUZZ_REQUIRE(known_code(d.code));
+    FUZZ_REQUIRE(d.file_path == file.path());
+    FUZZ_REQUIRE(d.line_number >= 1);
+    FUZZ_REQUIRE(d.line_number <= report->lines_scanned + 1);
+    // Texts end up unescaped in the JSON report, so they must be valid UTF-8.
+    FUZZ_REQUIRE(seqvet::is_valid_utf8(d.message));
+    FUZZ_REQUIRE(!d.line_content || seqvet::is_valid_utf8(*d.line_content));
+    FUZZ_REQUIRE(!d.help || seqvet::is_valid_utf8(*d.help));
+  }
+  FUZZ_REQUIRE(report->errors == errors);
+  FUZZ_REQUIRE(report->warnings == warnings);
+  FUZZ_REQUIRE(report->errors + report->warnings == report->diagnostics.size());
+
+  // Lines scanned never exceed the lines present.
+  std::uint64_t lines = 0;
+  for (char c : content) lines += c == '\n';
+  if (!content.empty() && content.back() != '\n') ++lines;
+  const bool gzip_magic = content.size() >= 2 && static_cast<unsigned char>(content[0]) == 0x1f &&
+                          static_cast<unsigned char>(content[1]) == 0x8b;
+  if (!gzip_magic) FUZZ_REQUIRE(report->lines_scanned <= lines);
+  return 0;
+}

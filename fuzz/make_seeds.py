@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Builds one seed directory per fuzz target from examples/, tests/data and ../shared/corpus.
+
+Usage: make_seeds.py OUT_DIR
+Each seed is at most MAX_SEED bytes; targets that read a selector byte get a few selector
+variants in front of the file's bytes.
+"""
+import gzip
+import hashlib
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SOURCES = [os.path.join(ROOT, "examples"), os.path.join(ROOT, "tests", "data"),
+           os.path.join(ROOT, "..", "shared", "corpus")]
+MAX_SEED = 16384
+PER_TARGET = 400
+
+EXTENSIONS = {
+    "vcf": [".vcf"], "fastq": [".fq", ".fastq"], "fasta": [".fa", ".fasta", ".fna", ".faa"],
+    "bed": [".bed"], "gff3": [".gff", ".gff3"], "gtf": [".gtf"], "sam": [".sam"],
+}
+
+
+def format_of(name):
+    name = name.lower()
+    for suffix in (".gz", ".bgz"):
+        if name.endswith(suffix):
+            name = name[: -len(suffix)]
+    for fmt, exts in EXTENSIONS.items():
+        if any(name.endswith(e) for e in exts):
+            return fmt
+    return None
+
+
+def files():
+    for base in SOURCES:
+        for dirpath, _, names in os.walk(base):
+            for n in sorted(names):
+                yield os.path.join(dirpath, n)
+
+
+def main():
+    out = sys.argv[1]
+    by_format = {f: [] for f in EXTENSIONS}
+    raw = []
+    for path in files():
+        try:
+            with open(path, "rb") as f:
+                data = f.read(1 << 20)
+        except OSError:
+            continue
+        raw.append(data[:MAX_SEED])
+        text = data
+        if data[:2] == b"\x1f\x8b":
+            try:
+                text = gzip.decompress(data)
+            except Exception:
+                text = data
+        fmt = format_of(os.path.basename(path))
+        if fmt:
+            by_format[fmt].append(text[:MAX_SEED])
+
+    def write(target, blobs):
+        d = os.path.join(out, target)
+        os.makedirs(d, exist_ok=True)
+        for blob in blobs:
+            name = hashlib.sha1(blob).hexdigest()
+            with open(os.path.join(d, name), "wb") as f:
+                f.write(blob)
+
+    def spread(blobs, n=PER_TARGET):
+        step = max(1, len(blobs) // n)
+        return blobs[::step][:n]
+
+    everything = [b for blobs in by_format.values() for b in spread(blobs, 60)]
+    small_raw = [b for b in raw if len(b) <= 4096]
+    write("fuzz_detect_format", spread(everything + small_raw[:200]))
+    write("fuzz_line_source", [bytes([s]) + b for s in (0, 4, 12) for b in spread(raw, 130)])
+    for fmt, blobs in by_format.items():
+        write("fuzz_lint_" + fmt, [bytes([s]) + b for s in (0, 0x91) for b in spread(blobs, 200)])
+    tabular = []
+    for fmt, sel in (("vcf", 0x44), ("bed", 0x84), ("gff3", 0x10), ("gtf", 0x20)):
+        tabular += [bytes([sel]) + b for b in spread(by_format[fmt], 100)]
+    write("fuzz_fix_tabular", tabular)
+    write("fuzz_fix_fastq", [bytes([0]) + b for b in spread(by_format["fastq"], 300)])
+    write("fuzz_fix_fasta", [bytes([s]) + b for s in (0, 8) for b in spread(by_format["fasta"], 150)])
+
+
+if __name__ == "__main__":
+    main()

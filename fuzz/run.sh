@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs each fuzz target (all by default, or those named as arguments) for FUZZ_SECONDS from its
+# seed directory, keeping what it finds in FUZZ_DIR/corpus/TARGET and crashes in
+# FUZZ_DIR/artifacts/TARGET. Prints the final coverage line of every run.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+FUZZ_DIR=${FUZZ_DIR:-build-fuzz}
+FUZZ_SECONDS=${FUZZ_SECONDS:-180}
+TARGETS=("$@")
+if [ ${#TARGETS[@]} -eq 0 ]; then
+  TARGETS=(fuzz_line_source fuzz_detect_format fuzz_lint_vcf fuzz_lint_fastq fuzz_lint_fasta
+           fuzz_lint_bed fuzz_lint_gff3 fuzz_lint_gtf fuzz_lint_sam fuzz_fix_tabular
+           fuzz_fix_fastq fuzz_fix_fasta)
+fi
+[ -d "$FUZZ_DIR/seeds" ] || python3 fuzz/make_seeds.py "$FUZZ_DIR/seeds"
+status=0
+for target in "${TARGETS[@]}"; do
+  mkdir -p "$FUZZ_DIR/corpus/$target" "$FUZZ_DIR/artifacts/$target" "$FUZZ_DIR/seeds/$target"
+  log="$FUZZ_DIR/$target.log"
+  echo "== $target: ${FUZZ_SECONDS}s"
+  "$FUZZ_DIR/$target" -max_total_time="$FUZZ_SECONDS" -max_len=65536 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$FUZZ_DIR/artifacts/$target/" \
+    "$FUZZ_DIR/corpus/$target" "$FUZZ_DIR/seeds/$target" >"$log" 2>&1
+  rc=$?
+  grep -E '^#[0-9]+ +(DONE|INITED)' "$log" | tail -2
+  grep -E '^stat::number_of_executed_units' "$log"
+  if [ $rc -ne 0 ]; then
+    status=1
+    echo "!! $target failed (status $rc); see $log"
+    grep -E 'ERROR|invariant failed|SUMMARY' "$log" | head -5
+  fi
+done
+exit $status
