@@ -9,6 +9,7 @@
 #include "linters/delimiter_check.h"
 #include "linters/line_loop.h"
 #include "linters/lint_context.h"
+#include "linters/naming_style_report.h"
 #include "utils/chr/naming_style.h"
 #include "utils/parse_int.h"
 #include "utils/white_space.h"
@@ -137,27 +138,14 @@ struct GffRules {
   }
 
   void check_seqid_style(LintContext& ctx, std::string_view line, std::string_view seqid) {
-    const NamingStyleFinding finding = check_naming_style(naming, seqid, ctx.options.chr_style);
-    switch (finding.outcome) {
-      case NamingStyleOutcome::None:
-        break;
-      case NamingStyleOutcome::Mixed:
-        ctx.add("GFF008", Severity::Warning, true,
-                fmt::format("Inconsistent chromosome naming: seqid '{}' mixes with previously "
-                            "seen contig styles",
-                            seqid),
-                "Run `seqvet fix --chr-style ucsc <file>` (or --chr-style ensembl) to standardize",
-                1, line);
-        break;
-      case NamingStyleOutcome::Expected:
-        ctx.add("GFF008", Severity::Warning, true,
-                fmt::format("Seqid '{}' does not match requested {} style", seqid,
-                            chr_style_display_name(finding.expected)),
-                fmt::format("Run `seqvet fix --chr-style {} <file>` to convert seqid names",
-                            chr_style_cli_name(finding.expected)),
-                1, line);
-        break;
-    }
+    static constexpr NamingStyleTexts kTexts{
+        "GFF008",
+        true,
+        "Inconsistent chromosome naming: seqid '{}' mixes with previously seen contig styles",
+        "Run `seqvet fix --chr-style ucsc <file>` (or --chr-style ensembl) to standardize",
+        "Seqid '{}' does not match requested {} style",
+        "Run `seqvet fix --chr-style {} <file>` to convert seqid names"};
+    check_record_naming_style(ctx, naming, line, seqid, kTexts);
   }
 };
 

@@ -10,6 +10,7 @@
 #include "linters/delimiter_check.h"
 #include "linters/line_loop.h"
 #include "linters/lint_context.h"
+#include "linters/naming_style_report.h"
 #include "linters/sam_reference_names.h"
 #include "utils/chr/naming_style.h"
 #include "utils/parse_int.h"
@@ -185,25 +186,15 @@ struct SamRules {
   }
 
   void check_rname_style(LintContext& ctx, std::string_view line, std::string_view rname) {
-    const NamingStyleFinding finding = check_naming_style(naming, rname, ctx.options.chr_style);
-    switch (finding.outcome) {
-      case NamingStyleOutcome::None:
-        break;
-      case NamingStyleOutcome::Mixed:
-        add(ctx, "SAM005", Severity::Warning,
-            fmt::format("Inconsistent chromosome naming: RNAME '{}' mixes with previously seen "
-                        "contig styles",
-                        rname),
-            "Unify reference contig names in SAM/BAM alignments", line, 1);
-        break;
-      case NamingStyleOutcome::Expected: {
-        const std::string_view style = chr_style_display_name(finding.expected);
-        add(ctx, "SAM005", Severity::Warning,
-            fmt::format("RNAME '{}' does not match requested {} style", rname, style),
-            fmt::format("Use {} style contigs in alignment references", style), line, 1);
-        break;
-      }
-    }
+    static constexpr NamingStyleTexts kTexts{
+        "SAM005",
+        false,
+        "Inconsistent chromosome naming: RNAME '{}' mixes with previously seen contig styles",
+        "Unify reference contig names in SAM/BAM alignments",
+        "RNAME '{}' does not match requested {} style",
+        "Use {} style contigs in alignment references",
+        true};
+    check_record_naming_style(ctx, naming, line, rname, kTexts);
   }
 
   // Records sort by the @SQ position of RNAME, then by POS, with every "*" record last. Each

@@ -11,6 +11,7 @@
 
 #include "linters/delimiter_check.h"
 #include "linters/line_loop.h"
+#include "linters/naming_style_report.h"
 #include "utils/chr/naming_style.h"
 #include "utils/parse_int.h"
 #include "utils/utf8.h"
@@ -159,29 +160,14 @@ class VcfRules {
   }
 
   void check_naming(LintContext& ctx, std::string_view line, std::string_view chrom) {
-    const NamingStyleFinding finding =
-        check_naming_style(naming_style_, chrom, ctx.options.chr_style);
-    switch (finding.outcome) {
-      case NamingStyleOutcome::None:
-        break;
-      case NamingStyleOutcome::Mixed:
-        ctx.add("VCF005", Severity::Warning, true,
-                fmt::format("Inconsistent chromosome naming: contig '{}' mixes with previously "
-                            "seen contig styles",
-                            chrom),
-                "Run `seqvet fix --chr-style ucsc <file>` (or --chr-style ensembl) to unify "
-                "contig names",
-                1, line);
-        break;
-      case NamingStyleOutcome::Expected:
-        ctx.add("VCF005", Severity::Warning, true,
-                fmt::format("Contig '{}' does not match requested {} chromosome style", chrom,
-                            chr_style_display_name(finding.expected)),
-                fmt::format("Run `seqvet fix --chr-style {} <file>` to convert contig names",
-                            chr_style_cli_name(finding.expected)),
-                1, line);
-        break;
-    }
+    static constexpr NamingStyleTexts kTexts{
+        "VCF005",
+        true,
+        "Inconsistent chromosome naming: contig '{}' mixes with previously seen contig styles",
+        "Run `seqvet fix --chr-style ucsc <file>` (or --chr-style ensembl) to unify contig names",
+        "Contig '{}' does not match requested {} chromosome style",
+        "Run `seqvet fix --chr-style {} <file>` to convert contig names"};
+    check_record_naming_style(ctx, naming_style_, line, chrom, kTexts);
   }
 
   void check_position(LintContext& ctx, std::string_view line, const RecordFields& fields) {

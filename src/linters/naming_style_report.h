@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string_view>
+
+#include "linters/lint_context.h"
+#include "utils/chr/naming_style.h"
+
+namespace seqvet {
+
+// How one format words its naming-style findings. Messages and helps are format strings: the
+// mixed message takes the contig name, the expected message the name and the style ("Ucsc"), and
+// the expected help the style as typed after --chr-style ("ucsc") or, when
+// `expected_help_names_display_style`, as in messages ("Ucsc").
+struct NamingStyleTexts {
+  std::string_view code;
+  bool auto_fixable;
+  std::string_view mixed_message;
+  std::string_view mixed_help;
+  std::string_view expected_message;
+  std::string_view expected_help;
+  bool expected_help_names_display_style = false;
+};
+
+// Runs the naming-style check for a record's contig and turns a finding into the format's
+// warning (column 1, the line as content).
+void check_record_naming_style(LintContext& ctx, NamingStyleState& state, std::string_view line,
+                               std::string_view contig, const NamingStyleTexts& texts);
+
+}  // namespace seqvet
