@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "linters/line_loop.h"
+#include "utils/byte_scan.h"
 #include "utils/utf8.h"
 
 namespace seqvet {
@@ -34,9 +35,10 @@ constexpr std::array<bool, 256> kQualityByte = [] {
   return table;
 }();
 
-// Byte index of the first byte of `line` that `table` rejects, or npos.
-std::size_t find_rejected(std::string_view line, const std::array<bool, 256>& table) {
-  for (std::size_t i = 0; i < line.size(); ++i) {
+// Byte index of the first byte of `line` from `from` on that `table` rejects, or npos.
+std::size_t find_rejected(std::string_view line, std::size_t from,
+                          const std::array<bool, 256>& table) {
+  for (std::size_t i = from; i < line.size(); ++i) {
     if (!table[static_cast<unsigned char>(line[i])]) return i;
   }
   return std::string_view::npos;
@@ -95,7 +97,7 @@ struct FastqRules {
   void check_sequence(LintContext& ctx, std::string_view line) {
     last_sequence.assign(line);
     last_sequence_line = ctx.line_number;
-    const std::size_t bad = find_rejected(line, kSequenceByte);
+    const std::size_t bad = find_rejected(line, prefix_length_acgtn(line), kSequenceByte);
     if (bad == std::string_view::npos) return;
     ctx.add("FQ004", Severity::Error, false,
             fmt::format("Invalid nucleotide character '{}' in sequence", char_at(line, bad)),
@@ -116,7 +118,8 @@ struct FastqRules {
                           last_sequence.size(), last_sequence_line, line.size()),
               "Sequence length and quality string length must match exactly", 1, line);
     }
-    const std::size_t bad = find_rejected(line, kQualityByte);
+    const std::size_t bad =
+        find_rejected(line, prefix_length_in_range(line, 33, 126), kQualityByte);
     if (bad == std::string_view::npos) return;
     ctx.add("FQ005", Severity::Warning, false,
             fmt::format("Quality score byte ASCII {} is outside standard Phred+33 range [33, 126]",

@@ -69,4 +69,57 @@ inline std::size_t ascii_prefix_length(std::string_view text) {
   return static_cast<std::size_t>(p - begin);
 }
 
+// Length of the leading run of bytes of `text` within [lo, hi]; both bounds below 0x80.
+inline std::size_t prefix_length_in_range(std::string_view text, char lo, char hi) {
+  const char* const begin = text.data();
+  const char* p = begin;
+  const char* const end = p + text.size();
+#if defined(__SSE2__)
+  // Signed compares: bytes of 0x80 and above are negative, so below `lo`.
+  const __m128i below = _mm_set1_epi8(static_cast<char>(lo - 1));
+  const __m128i above = _mm_set1_epi8(static_cast<char>(hi + 1));
+  while (end - p >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i inside =
+        _mm_and_si128(_mm_cmpgt_epi8(chunk, below), _mm_cmplt_epi8(chunk, above));
+    const unsigned outside = ~static_cast<unsigned>(_mm_movemask_epi8(inside)) & 0xFFFFu;
+    if (outside != 0) return static_cast<std::size_t>(p - begin) + __builtin_ctz(outside);
+    p += 16;
+  }
+#endif
+  while (p < end && *p >= lo && *p <= hi) ++p;
+  return static_cast<std::size_t>(p - begin);
+}
+
+// Length of the leading run of bytes of `text` that are one of A, C, G, T, N in either case: the
+// bulk of sequence data, checked sixteen bytes at a time.
+inline std::size_t prefix_length_acgtn(std::string_view text) {
+  const char* const begin = text.data();
+  const char* p = begin;
+  const char* const end = p + text.size();
+#if defined(__SSE2__)
+  const __m128i lower = _mm_set1_epi8(0x20);
+  const __m128i a = _mm_set1_epi8('a'), c = _mm_set1_epi8('c'), g = _mm_set1_epi8('g');
+  const __m128i t = _mm_set1_epi8('t'), n = _mm_set1_epi8('n');
+  while (end - p >= 16) {
+    const __m128i chunk = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lower);
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, a), _mm_cmpeq_epi8(chunk, c)),
+                                  _mm_or_si128(_mm_cmpeq_epi8(chunk, g), _mm_cmpeq_epi8(chunk, t))),
+                     _mm_cmpeq_epi8(chunk, n));
+    const unsigned miss = ~static_cast<unsigned>(_mm_movemask_epi8(hit)) & 0xFFFFu;
+    if (miss != 0) return static_cast<std::size_t>(p - begin) + __builtin_ctz(miss);
+    p += 16;
+  }
+#endif
+  while (p < end) {
+    const char lowered = static_cast<char>(*p | 0x20);
+    if (lowered != 'a' && lowered != 'c' && lowered != 'g' && lowered != 't' && lowered != 'n') {
+      break;
+    }
+    ++p;
+  }
+  return static_cast<std::size_t>(p - begin);
+}
+
 }  // namespace seqvet
