@@ -12,6 +12,7 @@
 #include "linters/delimiter_check.h"
 #include "linters/line_loop.h"
 #include "linters/naming_style_report.h"
+#include "utils/byte_scan.h"
 #include "utils/chr/naming_style.h"
 #include "utils/parse_int.h"
 #include "utils/utf8.h"
@@ -45,15 +46,10 @@ struct RecordFields {
 };
 
 // `line` holds at least seven TABs, so the first four fields are all bounded by a TAB.
-RecordFields split_record(std::string_view line) {
-  std::string_view fields[4];
-  std::size_t start = 0;
-  for (auto& field : fields) {
-    const std::size_t tab = line.find('\t', start);
-    field = line.substr(start, tab - start);
-    start = tab + 1;
-  }
-  return {fields[0], fields[1], fields[3]};
+// CHROM, POS and REF of a record whose first TABs are at `tabs` (at least four of them).
+RecordFields split_record(std::string_view line, const std::size_t* tabs) {
+  return {line.substr(0, tabs[0]), line.substr(tabs[0] + 1, tabs[1] - tabs[0] - 1),
+          line.substr(tabs[2] + 1, tabs[3] - tabs[2] - 1)};
 }
 
 bool is_reference_base(char c) {
@@ -138,7 +134,9 @@ class VcfRules {
   }
 
   void check_record(LintContext& ctx, std::string_view line) {
-    const std::size_t tabs = count_tabs(line);
+    // Only the first seven TABs matter: enough columns, and where CHROM, POS and REF lie.
+    std::size_t tab_offsets[kMandatoryTabs];
+    const std::size_t tabs = find_first_bytes(line, '\t', tab_offsets, kMandatoryTabs);
     if (tabs < kMandatoryTabs) {
       if (classify_delimiter(line, kMandatoryColumns) == DelimiterFinding::SpacesInsteadOfTabs) {
         ctx.add("VCF001", Severity::Error, true, std::string(kSpacesInsteadOfTabMessage),
@@ -153,7 +151,7 @@ class VcfRules {
       return;
     }
 
-    const RecordFields fields = split_record(line);
+    const RecordFields fields = split_record(line, tab_offsets);
     check_naming(ctx, line, fields.chrom);
     check_position(ctx, line, fields);
     check_ref(ctx, line, fields.ref);

@@ -122,4 +122,36 @@ inline std::size_t prefix_length_acgtn(std::string_view text) {
   return static_cast<std::size_t>(p - begin);
 }
 
+// Stores the offsets of the first occurrences of `byte` in `text`, at most `max` of them, in
+// `offsets`; returns how many were found. Stops reading as soon as `max` are found, so a caller
+// that needs only the leading fields of a long line does not scan all of it.
+inline std::size_t find_first_bytes(std::string_view text, char byte, std::size_t* offsets,
+                                    std::size_t max) {
+  std::size_t found = 0;
+  if (max == 0) return 0;
+  const char* const begin = text.data();
+  const char* p = begin;
+  const char* const end = p + text.size();
+#if defined(__SSE2__)
+  const __m128i needle = _mm_set1_epi8(byte);
+  while (end - p >= 16) {
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), needle)));
+    while (mask != 0) {
+      offsets[found++] = static_cast<std::size_t>(p - begin) + __builtin_ctz(mask);
+      if (found == max) return found;
+      mask &= mask - 1;
+    }
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p == byte) {
+      offsets[found++] = static_cast<std::size_t>(p - begin);
+      if (found == max) return found;
+    }
+  }
+  return found;
+}
+
 }  // namespace seqvet

@@ -53,9 +53,8 @@ bool is_special_contig(std::string_view name) {
   return matches_special_name(to_lower_unicode(name));
 }
 
-NamingStyleFinding check_naming_style(NamingStyleState& state, std::string_view name,
-                                      std::optional<ChrStyle> expected) {
-  if (state.style_warned || state.repeats_last_clean_name(name)) return {};
+NamingStyleFinding check_new_naming_style(NamingStyleState& state, std::string_view name,
+                                          std::optional<ChrStyle> expected) {
   const bool ucsc = has_chr_prefix(name);
   if (!is_special_contig(name)) {
     const bool fires = ucsc ? state.seen_ensembl : state.seen_ucsc;
