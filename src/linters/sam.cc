@@ -12,6 +12,7 @@
 #include "linters/lint_context.h"
 #include "linters/naming_style_report.h"
 #include "linters/sam_reference_names.h"
+#include "utils/byte_scan.h"
 #include "utils/chr/naming_style.h"
 #include "utils/parse_int.h"
 
@@ -28,14 +29,17 @@ constexpr std::uint64_t kMaxMapq = 255;
 
 // Splits the mandatory fields off a line holding at least ten TABs; optional fields after QUAL
 // are left out.
-MandatoryFields split_mandatory_fields(std::string_view line) {
+// The mandatory fields of a record whose first TABs are at `tabs` (`found` of them, at least
+// ten); the eleventh field ends at the next TAB or at the end of the line.
+MandatoryFields split_mandatory_fields(std::string_view line, const std::size_t* tabs,
+                                       std::size_t found) {
   MandatoryFields fields;
-  for (std::size_t i = 0; i + 1 < kMandatoryFieldCount; ++i) {
-    const std::size_t tab = line.find('\t');
-    fields[i] = line.substr(0, tab);
-    line.remove_prefix(tab + 1);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < kMandatoryFieldCount; ++i) {
+    const std::size_t end = i < found ? tabs[i] : line.size();
+    fields[i] = line.substr(start, end - start);
+    start = end + 1;
   }
-  fields[kMandatoryFieldCount - 1] = line.substr(0, line.find('\t'));
   return fields;
 }
 
@@ -114,7 +118,10 @@ struct SamRules {
   }
 
   void check_record(LintContext& ctx, std::string_view line) {
-    const std::size_t tabs = count_tabs(line);
+    // The first eleven TABs bound the mandatory fields; fewer than ten means too few fields (and
+    // then the whole line was scanned, so the count is complete).
+    std::size_t tab_offsets[kMandatoryFieldCount];
+    const std::size_t tabs = find_first_bytes(line, '\t', tab_offsets, kMandatoryFieldCount);
     if (tabs + 1 < kMandatoryFieldCount) {
       add(ctx, "SAM001", Severity::Error,
           fmt::format("SAM alignment record has {} fields (expected at least 11 mandatory "
@@ -123,7 +130,7 @@ struct SamRules {
           "Fields: QNAME, FLAG, RNAME, POS, MAPQ, CIGAR, RNEXT, PNEXT, TLEN, SEQ, QUAL", line, 1);
       return;
     }
-    const MandatoryFields fields = split_mandatory_fields(line);
+    const MandatoryFields fields = split_mandatory_fields(line, tab_offsets, tabs);
     const std::string_view flag_text = fields[1];
     const std::string_view rname = fields[2];
     const std::string_view pos_text = fields[3];
