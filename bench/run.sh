@@ -45,7 +45,13 @@ if [ ! -x "$SEQVET" ]; then
     log "building seqvet (Release)"
     make -C "$ROOT" build JOBS=2
 fi
-SEQVET=$(cd "$(dirname "$SEQVET")" && pwd)/$(basename "$SEQVET")
+# Measure a private copy, so that a rebuild during the run cannot mix two binaries.
+mkdir -p "$BENCH_DIR"
+commit=$(git -C "$ROOT" rev-parse --short HEAD 2>/dev/null || echo unknown)
+dirty=""
+git -C "$ROOT" diff --quiet HEAD -- src CMakeLists.txt 2>/dev/null || dirty=" (sources modified)"
+cp "$SEQVET" "$BENCH_DIR/seqvet"
+SEQVET=$BENCH_DIR/seqvet
 
 # ---------------------------------------------------------------- inputs
 DATA=$BENCH_DIR/data-${BENCH_SIZE_MB}MB
@@ -167,16 +173,14 @@ log "check pair/ (two large files)"
 pair_bytes=$(($(size_of pair/a.fastq) + $(size_of pair/b.fastq)))
 run_hf "$JSON/pair.json" \
     -n "seqvet check pair/" "$SEQVET check pair" \
-    -n "one after the other" "$SEQVET check pair/a.fastq > /dev/null; $SEQVET check pair/b.fastq"
+    -n "one after the other" "$SEQVET check pair/a.fastq > /dev/null; $SEQVET check pair/b.fastq" \
+    -n "two processes at once" "$SEQVET check pair/a.fastq > /dev/null & $SEQVET check pair/b.fastq > /dev/null & wait"
 add_row pair "pair/ (2 FASTQ files)" "$pair_bytes" "$pair_bytes" "$JSON/pair.json" \
     "$(peak_kib "$SEQVET check pair")" "$(longest_line pair/a.fastq)" "$(clean_status pair)" ""
 
 cd "$ROOT"
 
 # ---------------------------------------------------------------- report
-commit=$(git -C "$ROOT" rev-parse --short HEAD 2>/dev/null || echo unknown)
-dirty=""
-git -C "$ROOT" diff --quiet HEAD -- src CMakeLists.txt 2>/dev/null || dirty=" (sources modified)"
 cache=$ROOT/build/CMakeCache.txt
 compiler=$(grep -m1 '^CMAKE_CXX_COMPILER:' "$cache" 2>/dev/null | cut -d= -f2- || true)
 compiler=${compiler:-c++}
