@@ -1,5 +1,8 @@
 #pragma once
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -12,7 +15,11 @@ template <class Result, class Work>
 std::vector<Result> parallel_map(std::size_t count, Work&& work) {
   std::vector<Result> results(count);
   const auto n = static_cast<long long>(count);
-#pragma omp parallel for schedule(dynamic, 1)
+  // Never more workers than items: an idle worker spins at the closing barrier and would take a
+  // core from the helper thread that decodes a single large gzip file.
+  const int workers =
+      static_cast<int>(std::min<long long>(std::max(n, 1LL), omp_get_max_threads()));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(workers)
   for (long long i = 0; i < n; ++i) {
     results[static_cast<std::size_t>(i)] = work(static_cast<std::size_t>(i));
   }

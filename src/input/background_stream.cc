@@ -12,8 +12,8 @@
 namespace seqvet {
 namespace {
 
-constexpr std::size_t kBlockSize = 128 * 1024;
-constexpr std::size_t kBlocksAhead = 8;
+constexpr std::size_t kBlockSize = 512 * 1024;
+constexpr std::size_t kBlocksAhead = 4;
 
 std::atomic<bool> g_background_decoding{false};
 
