@@ -11,6 +11,7 @@
 #include "linters/delimiter_check.h"
 #include "linters/line_loop.h"
 #include "linters/naming_style_report.h"
+#include "utils/byte_scan.h"
 #include "utils/chr/naming_style.h"
 #include "utils/parse_int.h"
 #include "utils/white_space.h"
@@ -23,20 +24,23 @@ constexpr std::size_t kMandatoryColumns = 3;
 constexpr std::size_t kMandatoryTabs = kMandatoryColumns - 1;
 constexpr std::size_t kStrandColumn = 6;
 
-// The first six columns of a record split at TABs; `count` is the number of columns of the
-// whole line. Columns past the sixth are never looked at.
+// The first six columns of a record split at TABs; `count` is the number of columns, counted up
+// to seven (only whether there are six or more matters). Later columns are never looked at.
 struct BedFields {
   std::array<std::string_view, kStrandColumn> columns;
   std::size_t count = 0;
 };
 
-void split_columns(std::string_view line, std::size_t tabs, BedFields& fields) {
-  fields.count = tabs + 1;
+// `tabs` holds the offsets of the first `found` TABs (at most six: the ones that bound the first
+// six columns).
+void split_columns(std::string_view line, const std::size_t* tabs, std::size_t found,
+                   BedFields& fields) {
+  fields.count = found + 1;  // at least this many columns; only "six or more" matters
   std::size_t start = 0;
   for (std::size_t i = 0; i < fields.columns.size() && i < fields.count; ++i) {
-    const std::size_t tab = line.find('\t', start);
-    fields.columns[i] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
-    start = tab + 1;
+    const std::size_t end = i < found ? tabs[i] : line.size();
+    fields.columns[i] = line.substr(start, end - start);
+    start = end + 1;
   }
 }
 
@@ -63,7 +67,10 @@ class BedRules {
 
  private:
   void check_record(LintContext& ctx, std::string_view line) {
-    const std::size_t tabs = count_tabs(line);
+    // The first six TABs bound the six columns looked at; with fewer than two the whole line was
+    // scanned.
+    std::size_t tab_offsets[kStrandColumn];
+    const std::size_t tabs = find_first_bytes(line, '\t', tab_offsets, kStrandColumn);
     if (tabs < kMandatoryTabs) {
       const std::size_t pieces = count_white_space_pieces(line);
       if (pieces >= kMandatoryColumns) {
@@ -80,7 +87,7 @@ class BedRules {
       return;
     }
 
-    split_columns(line, tabs, fields_);
+    split_columns(line, tab_offsets, tabs, fields_);
     const std::string_view chrom = fields_.columns[0];
     check_naming(ctx, line, chrom);
     check_coordinates(ctx, line, chrom, fields_.columns[1], fields_.columns[2]);
@@ -128,7 +135,7 @@ class BedRules {
                             *start, prev_start_, chrom),
                 "Run `seqvet fix --sort <file>` to coordinate-sort the BED file", start_col, line);
       }
-      prev_chrom_.assign(chrom);
+      if (chrom != prev_chrom_) prev_chrom_.assign(chrom);
       prev_start_ = *start;
     }
   }

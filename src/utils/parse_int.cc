@@ -45,16 +45,16 @@ std::optional<std::int64_t> parse_i64(std::string_view text) {
     negative = text.front() == '-';
     text.remove_prefix(1);
   }
-  if (!all_digits(text)) return std::nullopt;
-  std::uint64_t magnitude = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  // The magnitude reuses the unsigned parser (no sign may follow the one just removed).
+  if (!text.empty() && text.front() == '+') return std::nullopt;
+  const auto magnitude = parse_u64(text);
+  if (!magnitude) return std::nullopt;
   if (negative) {
-    if (magnitude > static_cast<std::uint64_t>(INT64_MAX) + 1) return std::nullopt;
-    return static_cast<std::int64_t>(0 - magnitude);
+    if (*magnitude > static_cast<std::uint64_t>(INT64_MAX) + 1) return std::nullopt;
+    return static_cast<std::int64_t>(0 - *magnitude);
   }
-  if (magnitude > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-  return static_cast<std::int64_t>(magnitude);
+  if (*magnitude > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+  return static_cast<std::int64_t>(*magnitude);
 }
 
 std::optional<std::uint64_t> parse_digits_at_most(std::string_view text, std::uint64_t max) {
