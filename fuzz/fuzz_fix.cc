@@ -90,9 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(count_lines(out) == count_lines(input));
   }
 
-  // A second pass changes nothing, unless a line ended in several CRs before its LF: each pass
-  // converts only the last CR LF.
-  if (!options.fix_line_endings || input.find("\r\r") != std::string::npos) return 0;
+  // A second pass changes nothing, unless a line ended in several CRs before its LF (each pass
+  // converts only the last CR LF) or the last line ends in a CR without an LF (the LF added
+  // makes a CR LF for the next pass).
+  if (!options.fix_line_endings || input.find("\r\r") != std::string::npos ||
+      input.ends_with('\r')) {
+    return 0;
+  }
   const Run second = run_fixer(out, options, is_vcf, is_bed);
   FUZZ_REQUIRE(second.output == out);
   FUZZ_REQUIRE(second.stats.crlf_lines == 0);

@@ -22,7 +22,7 @@ for target in "${TARGETS[@]}"; do
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$FUZZ_DIR/artifacts/$target/" \
     "$FUZZ_DIR/corpus/$target" "$FUZZ_DIR/seeds/$target" >"$log" 2>&1
   rc=$?
-  grep -E '^#[0-9]+ +(DONE|INITED)' "$log" | tail -2
+  grep -aE '^#[0-9]+[[:space:]]+(INITED|DONE)' "$log" | cut -c1-100
   grep -E '^stat::number_of_executed_units' "$log"
   if [ $rc -ne 0 ]; then
     status=1

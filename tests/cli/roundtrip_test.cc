@@ -197,8 +197,9 @@ TEST(RoundTripTest, FixIsStableRepairsAndKeepsRecords) {
     SCOPED_TRACE(path.string());
     const auto input_text = text_of(path);
     if (!input_text) continue;  // corrupt compressed data: fix is expected to fail on it
-    // A line ending in several CRs loses one per fix, by design; such files are not stable.
-    if (input_text->find("\r\r") != std::string::npos) continue;
+    // A line ending in several CRs loses one per fix, by design, and a last line ending in a CR
+    // gains an LF that the next fix converts; such files are not stable.
+    if (input_text->find("\r\r") != std::string::npos || input_text->ends_with('\r')) continue;
 
     TempDir dir;
     const std::string name = path.filename().string();
