@@ -18,10 +18,7 @@ using testing::rows;
 
 FileReport lint(const std::string& bytes, std::optional<ChrStyle> style = std::nullopt,
                 std::uint64_t max_errors = 50) {
-  CheckOptions options;
-  options.chr_style = style;
-  options.max_errors = max_errors;
-  return lint_bytes(FileFormat::Bed, bytes, options, ".bed");
+  return testing::lint_bytes_with(FileFormat::Bed, bytes, style, max_errors, ".bed");
 }
 
 struct RowCase {

@@ -15,23 +15,9 @@ using testing::lint_bytes;
 using testing::Row;
 using testing::rows;
 
-struct LintCase {
-  std::string_view name;
-  std::string input;
-  std::vector<Row> expected;
-  std::uint64_t lines_scanned;
-  std::uint64_t max_errors = 50;
-};
+using testing::LintCase;
 
-void expect_case(const LintCase& c) {
-  SCOPED_TRACE(c.name);
-  CheckOptions options;
-  options.max_errors = c.max_errors;
-  const FileReport report = lint_bytes(FileFormat::Fasta, c.input, options);
-  EXPECT_EQ(rows(report), c.expected);
-  EXPECT_EQ(report.lines_scanned, c.lines_scanned);
-  EXPECT_EQ(report.format, FileFormat::Fasta);
-}
+void expect_case(const LintCase& c) { testing::expect_lint_case(FileFormat::Fasta, c); }
 
 TEST(FastaLinterTest, HeadersAndRecords) {
   const LintCase cases[] = {

@@ -2,6 +2,7 @@
 
 // Test-only helpers for linter unit tests: lint inline bytes and compare findings compactly.
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,12 +19,13 @@ namespace seqvet::testing {
 
 // Writes `bytes` to a fresh temporary file (named with `suffix`, e.g. ".vcf") and lints it as
 // `format` through the same entry the check run uses.
-inline FileReport lint_bytes(FileFormat format, const std::string& bytes,
-                             CheckOptions options = {}, const std::string& suffix = ".txt") {
+inline FileReport lint_bytes(FileFormat format, const std::string& bytes, CheckOptions options = {},
+                             const std::string& suffix = ".txt") {
   std::string path = "/tmp/seqvet_lint_XXXXXX" + suffix;
   const int fd = mkstemps(path.data(), static_cast<int>(suffix.size()));
   if (fd < 0) std::abort();
-  if (!bytes.empty() && write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+  if (!bytes.empty() &&
+      write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
     std::abort();
   }
   close(fd);
@@ -32,6 +34,16 @@ inline FileReport lint_bytes(FileFormat format, const std::string& bytes,
   std::remove(path.c_str());
   if (!report) std::abort();
   return std::move(*report);
+}
+
+// lint_bytes with the two options linters read.
+inline FileReport lint_bytes_with(FileFormat format, const std::string& bytes,
+                                  std::optional<ChrStyle> chr_style, std::uint64_t max_errors,
+                                  const std::string& suffix) {
+  CheckOptions options;
+  options.chr_style = chr_style;
+  options.max_errors = max_errors;
+  return lint_bytes(format, bytes, options, suffix);
 }
 
 // The identifying fields of one finding, for table-driven expectations.
@@ -56,6 +68,23 @@ inline std::vector<Row> rows(const FileReport& report) {
   std::vector<Row> out;
   for (const auto& d : report.diagnostics) out.push_back({d.code, d.line_number, d.col_number});
   return out;
+}
+
+// A table row for a linter: the input, its findings and how many lines were read.
+struct LintCase {
+  std::string_view name;
+  std::string input;
+  std::vector<Row> expected;
+  std::uint64_t lines_scanned;
+  std::uint64_t max_errors = 50;
+};
+
+inline void expect_lint_case(FileFormat format, const LintCase& c) {
+  SCOPED_TRACE(c.name);
+  const FileReport report = lint_bytes_with(format, c.input, std::nullopt, c.max_errors, ".txt");
+  EXPECT_EQ(rows(report), c.expected);
+  EXPECT_EQ(report.lines_scanned, c.lines_scanned);
+  EXPECT_EQ(report.format, format);
 }
 
 }  // namespace seqvet::testing

@@ -32,10 +32,7 @@ std::string rec(std::string_view chrom, std::string_view pos, std::string_view r
 
 FileReport lint(const std::string& bytes, std::optional<ChrStyle> style = std::nullopt,
                 std::uint64_t max_errors = 50) {
-  CheckOptions options;
-  options.chr_style = style;
-  options.max_errors = max_errors;
-  return lint_bytes(FileFormat::Vcf, bytes, options, ".vcf");
+  return testing::lint_bytes_with(FileFormat::Vcf, bytes, style, max_errors, ".vcf");
 }
 
 struct RowCase {
