@@ -66,3 +66,20 @@ TEST(CommandLineCliTest, UsageErrorsGoToStandardErrorWithTwo) {
 
 }  // namespace
 }  // namespace seqvet::test
+
+namespace seqvet::test {
+namespace {
+
+TEST(RulesCliTest, ListingMatchesGoldenFilesWithAndWithoutColour) {
+  const auto plain = run_seqvet({"rules"});
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.err, "");
+  EXPECT_EQ(plain.out, read_test_data("rules/rules_plain.txt"));
+  const auto colored =
+      run_seqvet({"rules"}, std::filesystem::current_path(), {"NO_COLOR", "CLICOLOR_FORCE=1"});
+  EXPECT_EQ(colored.status, 0);
+  EXPECT_EQ(colored.out, read_test_data("rules/rules_color.txt"));
+}
+
+}  // namespace
+}  // namespace seqvet::test
