@@ -9,8 +9,8 @@
 
 #include "fixer/fix_writer.h"
 #include "fixer/line_text.h"
+#include "fixer/sort_buffer.h"
 #include "input/line_source.h"
-#include "utils/chr/contig_order.h"
 #include "utils/chr/conversion.h"
 #include "utils/parse_int.h"
 #include "utils/white_space.h"
@@ -19,18 +19,6 @@ namespace seqvet {
 namespace {
 
 constexpr std::uint64_t kUnparseablePos = std::numeric_limits<std::uint64_t>::max();
-
-// One data record held back for the coordinate sort. The output lines of all records live back to
-// back in one shared text: the held data stays close to the size of the file plus a few dozen
-// bytes per record, with no allocation per record.
-struct SortRecord {
-  // Key of the first field after any naming-style conversion, computed once rather than per
-  // comparison.
-  ContigKey chrom_key;
-  std::uint64_t pos = kUnparseablePos;
-  std::size_t line_begin = 0;  // the output line, with its LF, in the shared text
-  std::size_t line_size = 0;
-};
 
 bool is_header(std::string_view text, bool is_bed) {
   if (text.starts_with('#')) return true;
@@ -55,14 +43,6 @@ std::uint64_t sort_position(std::string_view field) {
   return parse_u64(field).value_or(kUnparseablePos);
 }
 
-void sort_records(std::vector<SortRecord>& records) {
-  std::stable_sort(records.begin(), records.end(), [](const SortRecord& a, const SortRecord& b) {
-    const auto by_contig = a.chrom_key <=> b.chrom_key;
-    if (by_contig != 0) return by_contig < 0;
-    return a.pos < b.pos;
-  });
-}
-
 }  // namespace
 
 std::expected<void, IoError> fix_tabular(LineSource& source, FixWriter& writer,
@@ -74,8 +54,7 @@ std::expected<void, IoError> fix_tabular(LineSource& source, FixWriter& writer,
   std::string out;
   std::string converted;
   std::vector<std::string_view> pieces;
-  std::vector<SortRecord> records;
-  std::string record_lines;  // output lines of `records`, each with its LF
+  SortBuffer held;  // data records, when sorting
 
   for (;;) {
     line.clear();
@@ -139,25 +118,13 @@ std::expected<void, IoError> fix_tabular(LineSource& source, FixWriter& writer,
 
     out += '\n';
     if (sorting) {
-      SortRecord& record = records.emplace_back();
-      record.chrom_key = contig_key(chrom);
-      record.pos = has_second ? sort_position(second) : kUnparseablePos;
-      record.line_begin = record_lines.size();
-      record.line_size = out.size();
-      record_lines += out;
+      held.add(chrom, has_second ? sort_position(second) : kUnparseablePos, out);
       continue;
     }
     if (auto written = writer.write(out); !written) return written;
   }
 
-  if (sorting) {
-    sort_records(records);
-    const std::string_view lines = record_lines;
-    for (const SortRecord& record : records) {
-      const std::string_view line_out = lines.substr(record.line_begin, record.line_size);
-      if (auto written = writer.write(line_out); !written) return written;
-    }
-  }
+  if (sorting) return held.write_sorted(writer);
   return {};
 }
 
