@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "linters/line_loop.h"
+#include "utils/byte_scan.h"
 #include "utils/utf8.h"
 
 namespace seqvet {
@@ -132,7 +133,7 @@ struct FastaRules {
     // gives its character column.
     bool has_blank = false;
     std::size_t first_bad = std::string_view::npos;
-    for (std::size_t i = 0; i < line.size(); ++i) {
+    for (std::size_t i = prefix_length_letters(line); i < line.size(); ++i) {
       const SequenceByte kind = kSequenceByteClass[static_cast<unsigned char>(line[i])];
       if (kind == SequenceByte::kSequence) continue;
       if (first_bad == std::string_view::npos) first_bad = i;

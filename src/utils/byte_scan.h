@@ -154,4 +154,31 @@ inline std::size_t find_first_bytes(std::string_view text, char byte, std::size_
   return found;
 }
 
+// Length of the leading run of ASCII letters (A to Z, a to z) of `text`.
+inline std::size_t prefix_length_letters(std::string_view text) {
+  const char* const begin = text.data();
+  const char* p = begin;
+  const char* const end = p + text.size();
+#if defined(__SSE2__)
+  // Setting bit 0x20 folds upper case onto lower case; bytes of 0x80 and above stay negative.
+  const __m128i lower = _mm_set1_epi8(0x20);
+  const __m128i below = _mm_set1_epi8('a' - 1);
+  const __m128i above = _mm_set1_epi8('z' + 1);
+  while (end - p >= 16) {
+    const __m128i chunk = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lower);
+    const __m128i inside =
+        _mm_and_si128(_mm_cmpgt_epi8(chunk, below), _mm_cmplt_epi8(chunk, above));
+    const unsigned outside = ~static_cast<unsigned>(_mm_movemask_epi8(inside)) & 0xFFFFu;
+    if (outside != 0) return static_cast<std::size_t>(p - begin) + __builtin_ctz(outside);
+    p += 16;
+  }
+#endif
+  while (p < end) {
+    const char lowered = static_cast<char>(*p | 0x20);
+    if (lowered < 'a' || lowered > 'z') break;
+    ++p;
+  }
+  return static_cast<std::size_t>(p - begin);
+}
+
 }  // namespace seqvet

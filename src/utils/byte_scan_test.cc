@@ -11,7 +11,7 @@ namespace {
 // The vector paths must agree with a byte-by-byte reading at every length and position.
 TEST(ByteScanTest, AgreesWithScalarDefinitions) {
   std::mt19937 rng(7);
-  const std::string alphabet = std::string("ACGTNacgtn\t!~ \x7f\x80\xff", 18) + "XR.";
+  const std::string alphabet = std::string("ACGTNacgtn\t!~ \x7f\x80\xff", 18) + "XR.@[`{zZ";
   for (int round = 0; round < 3000; ++round) {
     std::string text(rng() % 70, 'A');
     for (char& c : text) {
@@ -19,7 +19,11 @@ TEST(ByteScanTest, AgreesWithScalarDefinitions) {
       c = rng() % 10 < 8 ? "ACGT"[rng() % 4] : alphabet[rng() % alphabet.size()];
     }
     SCOPED_TRACE(text);
-    std::size_t tabs = 0, ascii = 0, in_range = 0, acgtn = 0;
+    std::size_t tabs = 0, ascii = 0, in_range = 0, acgtn = 0, letters = 0;
+    while (letters < text.size() && ((text[letters] >= 'A' && text[letters] <= 'Z') ||
+                                     (text[letters] >= 'a' && text[letters] <= 'z'))) {
+      ++letters;
+    }
     for (char c : text) tabs += c == '\t';
     while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
     while (in_range < text.size() && text[in_range] >= 33 && text[in_range] <= 126) ++in_range;
@@ -31,6 +35,7 @@ TEST(ByteScanTest, AgreesWithScalarDefinitions) {
     EXPECT_EQ(ascii_prefix_length(text), ascii);
     EXPECT_EQ(prefix_length_in_range(text, 33, 126), in_range);
     EXPECT_EQ(prefix_length_acgtn(text), acgtn);
+    EXPECT_EQ(prefix_length_letters(text), letters);
   }
 }
 
