@@ -10,6 +10,7 @@
 #include "linters/line_loop.h"
 #include "linters/lint_context.h"
 #include "linters/naming_style_report.h"
+#include "utils/byte_scan.h"
 #include "utils/chr/naming_style.h"
 #include "utils/parse_int.h"
 #include "utils/white_space.h"
@@ -22,14 +23,15 @@ constexpr std::size_t kGffColumnCount = 9;
 using GffColumns = std::array<std::string_view, kGffColumnCount>;
 
 // Splits a line holding exactly eight TABs into its nine columns (empty columns kept).
-GffColumns split_columns(std::string_view line) {
+// The nine columns of a record whose eight TABs are at `tabs`.
+GffColumns split_columns(std::string_view line, const std::size_t* tabs) {
   GffColumns columns;
+  std::size_t start = 0;
   for (std::size_t i = 0; i + 1 < kGffColumnCount; ++i) {
-    const std::size_t tab = line.find('\t');
-    columns[i] = line.substr(0, tab);
-    line.remove_prefix(tab + 1);
+    columns[i] = line.substr(start, tabs[i] - start);
+    start = tabs[i] + 1;
   }
-  columns[kGffColumnCount - 1] = line;
+  columns[kGffColumnCount - 1] = line.substr(start);
   return columns;
 }
 
@@ -66,7 +68,11 @@ struct GffRules {
 
  private:
   void check_record(LintContext& ctx, std::string_view line) {
-    const std::size_t tabs = count_tabs(line);
+    // One pass finds the eight TABs of a good record; a ninth means too many columns, and only
+    // then is the rest of the line counted for the message.
+    std::size_t tab_offsets[kGffColumnCount];
+    std::size_t tabs = find_first_bytes(line, '\t', tab_offsets, kGffColumnCount);
+    if (tabs == kGffColumnCount) tabs = count_tabs(line);
     if (tabs != kGffColumnCount - 1) {
       if (tabs < kGffColumnCount - 1 &&
           classify_delimiter(line, kGffColumnCount) == DelimiterFinding::SpacesInsteadOfTabs) {
@@ -82,7 +88,7 @@ struct GffRules {
       return;
     }
 
-    const GffColumns columns = split_columns(line);
+    const GffColumns columns = split_columns(line, tab_offsets);
     const std::string_view seqid = columns[0];
     const std::string_view type = columns[2];
     const std::string_view start_text = columns[3];
