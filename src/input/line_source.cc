@@ -10,6 +10,7 @@
 
 #include "input/background_stream.h"
 #include "input/gzip_decoder.h"
+#include "utils/byte_scan.h"
 #include "utils/lowercase.h"
 #include "utils/path_text.h"
 #include "utils/utf8.h"
@@ -66,7 +67,9 @@ LineSource::LineSource(LineSource&& other) noexcept
       decoder_(std::move(other.decoder_)),
       spill_(std::move(other.spill_)),
       failed_(other.failed_),
-      error_(std::move(other.error_)) {}
+      error_(std::move(other.error_)),
+      buffer_ascii_(other.buffer_ascii_),
+      last_line_ascii_(other.last_line_ascii_) {}
 
 LineSource& LineSource::operator=(LineSource&& other) noexcept {
   if (this != &other) {
@@ -79,6 +82,8 @@ LineSource& LineSource::operator=(LineSource&& other) noexcept {
     spill_ = std::move(other.spill_);
     failed_ = other.failed_;
     error_ = std::move(other.error_);
+    buffer_ascii_ = other.buffer_ascii_;
+    last_line_ascii_ = other.last_line_ascii_;
   }
   return *this;
 }
@@ -99,6 +104,7 @@ std::expected<std::size_t, IoError> LineSource::fill() {
       return std::unexpected(error_);
     }
     end_ = *got;
+    buffer_ascii_ = ascii_prefix_length(std::string_view(buffer_.get(), end_)) == end_;
     return end_;
   }
   const ssize_t got = read_retrying(fd_, buffer_.get(), kReadBufferSize);
@@ -108,6 +114,7 @@ std::expected<std::size_t, IoError> LineSource::fill() {
     return std::unexpected(error_);
   }
   end_ = static_cast<std::size_t>(got);
+  buffer_ascii_ = ascii_prefix_length(std::string_view(buffer_.get(), end_)) == end_;
   return end_;
 }
 
@@ -157,9 +164,11 @@ std::expected<std::string_view, IoError> LineSource::next_line() {
   if (newline != nullptr) {
     const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(newline) - start) + 1;
     pos_ += n;
+    last_line_ascii_ = buffer_ascii_;
     return std::string_view(start, n);
   }
   // The line continues past the buffer: gather it in the spill buffer.
+  last_line_ascii_ = false;
   spill_.assign(start, available);
   pos_ = end_;
   auto rest = read_line_bytes(spill_);

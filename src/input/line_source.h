@@ -38,6 +38,10 @@ class LineSource {
 
   bool is_gzip() const { return decoder_ != nullptr; }
 
+  // True when the line last returned by next_line() is known to be pure ASCII (its read buffer
+  // was checked in one pass when it was filled), so callers may skip their own UTF-8 check.
+  bool last_line_is_ascii() const { return last_line_ascii_; }
+
  private:
   friend std::expected<LineSource, IoError> open_input(const std::string& path);
   LineSource(int fd, bool gzip);
@@ -53,6 +57,8 @@ class LineSource {
   std::string spill_;                    // a line that spans refills of the read buffer
   bool failed_ = false;
   IoError error_;
+  bool buffer_ascii_ = false;     // every byte of the read buffer is below 0x80
+  bool last_line_ascii_ = false;  // see last_line_is_ascii()
 };
 
 // Opens `path` (raw bytes). Gzip is decided by the magic bytes 1F 8B; only when fewer than two

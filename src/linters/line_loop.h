@@ -46,7 +46,7 @@ FileReport run_line_loop(std::string_view path, LineSource& source, const CheckO
     }
 
     const std::string_view line = strip_line_terminator(raw);
-    if (!is_valid_utf8(line)) {
+    if (!source.last_line_is_ascii() && !is_valid_utf8(line)) {
       ctx.add("GLB003", Severity::Error, false, std::string(Rules::kUtf8Message),
               "Ensure file is valid ASCII / UTF-8 text", std::nullopt, std::nullopt);
       continue;
