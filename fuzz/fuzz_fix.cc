@@ -51,6 +51,20 @@ Run run_fixer(const std::string& input, const seqvet::FixOptions& options, bool 
   return run;
 }
 
+// A line whose first character that is not a space or TAB is "#", after at least one of them.
+bool has_indented_hash_line(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    const std::size_t first = line.find_first_not_of(" \t\v\f\r");
+    if (first != std::string_view::npos && first > 0 && line[first] == '#') return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 std::uint64_t count_lines(std::string_view text) {
   std::uint64_t n = 0;
   for (char c : text) n += c == '\n';
@@ -91,10 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // A second pass changes nothing, unless a line ended in several CRs before its LF (each pass
-  // converts only the last CR LF) or the last line ends in a CR without an LF (the LF added
-  // makes a CR LF for the next pass).
+  // converts only the last CR LF), the last line ends in a CR without an LF (the LF added
+  // makes a CR LF for the next pass), or, when sorting, a record without TABs had white space
+  // before a "#": rejoined with TABs it starts with "#", so the next pass takes it as a header
+  // and moves it above the records.
   if (!options.fix_line_endings || input.find("\r\r") != std::string::npos ||
-      input.ends_with('\r')) {
+      input.ends_with('\r') || (options.sort && has_indented_hash_line(input))) {
     return 0;
   }
   const Run second = run_fixer(out, options, is_vcf, is_bed);
