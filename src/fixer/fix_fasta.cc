@@ -33,16 +33,16 @@ void append_cleaned(std::string_view text, std::string& out) {
 
 std::expected<void, IoError> fix_fasta(LineSource& source, FixWriter& writer, bool fix_line_endings,
                                        bool clean_fasta, FixStats& stats) {
-  std::string line;
   std::string decoded;
   std::string out;
   for (;;) {
-    line.clear();
-    auto read = source.read_line_bytes(line);
+    // The line is a view into the reader's buffer, valid until the next read.
+    auto read = source.next_line();
     if (!read) return std::unexpected(read.error());
-    if (*read == 0) break;
+    if (read->empty()) break;
     ++stats.lines_read;
-    const std::string_view text = line_text(line, fix_line_endings, stats, decoded);
+    const std::string_view text =
+        line_text(*read, fix_line_endings, source.last_line_is_ascii(), stats, decoded);
     out.clear();
     if (clean_fasta && !text.starts_with('>')) {
       append_cleaned(text, out);

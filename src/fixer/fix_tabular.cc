@@ -49,7 +49,6 @@ std::expected<void, IoError> fix_tabular(LineSource& source, FixWriter& writer,
                                          const FixOptions& options, FixStats& stats, bool is_vcf,
                                          bool is_bed) {
   const bool sorting = options.sort && (is_vcf || is_bed);
-  std::string line;
   std::string decoded;
   std::string out;
   std::string converted;
@@ -57,12 +56,13 @@ std::expected<void, IoError> fix_tabular(LineSource& source, FixWriter& writer,
   SortBuffer held;  // data records, when sorting
 
   for (;;) {
-    line.clear();
-    auto read = source.read_line_bytes(line);
+    // The line is a view into the reader's buffer, valid until the next read.
+    auto read = source.next_line();
     if (!read) return std::unexpected(read.error());
-    if (*read == 0) break;
+    if (read->empty()) break;
     ++stats.lines_read;
-    const std::string_view text = line_text(line, options.fix_line_endings, stats, decoded);
+    const std::string_view text =
+        line_text(*read, options.fix_line_endings, source.last_line_is_ascii(), stats, decoded);
     const bool has_tab = text.find('\t') != std::string_view::npos;
     out.clear();
 

@@ -4,8 +4,8 @@
 
 namespace seqvet {
 
-std::string_view line_text(std::string_view raw, bool fix_line_endings, FixStats& stats,
-                           std::string& decoded) {
+std::string_view line_text(std::string_view raw, bool fix_line_endings, bool known_ascii,
+                           FixStats& stats, std::string& decoded) {
   if (raw.size() >= 2 && raw.ends_with("\r\n")) {
     if (fix_line_endings) {
       raw.remove_suffix(2);
@@ -16,7 +16,7 @@ std::string_view line_text(std::string_view raw, bool fix_line_endings, FixStats
   } else if (raw.ends_with('\n')) {
     raw.remove_suffix(1);
   }
-  if (is_valid_utf8(raw)) return raw;
+  if (known_ascii || is_valid_utf8(raw)) return raw;
   decoded.assign(utf8_lossy(raw));
   return decoded;
 }

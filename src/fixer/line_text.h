@@ -10,8 +10,9 @@ namespace seqvet {
 // The text of one raw line as the tab-separated and FASTA fixers write it: the LF removed, a CR
 // before it removed too (and counted in `stats.crlf_lines`) when `fix_line_endings` is set, and
 // each invalid UTF-8 sequence replaced by U+FFFD. The view points into `raw` or, when the bytes
-// were not valid UTF-8, into `decoded`; it is valid until either changes.
-std::string_view line_text(std::string_view raw, bool fix_line_endings, FixStats& stats,
-                           std::string& decoded);
+// were not valid UTF-8, into `decoded`; it is valid until either changes. `known_ascii` skips the
+// UTF-8 check for a line already known to be ASCII.
+std::string_view line_text(std::string_view raw, bool fix_line_endings, bool known_ascii,
+                           FixStats& stats, std::string& decoded);
 
 }  // namespace seqvet
