@@ -2,6 +2,7 @@
 // bytes with options from a selector byte. The output is checked and fixed a second time, which
 // must change nothing.
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 
@@ -65,6 +66,30 @@ bool has_indented_hash_line(std::string_view text) {
   return false;
 }
 
+// Whether "chr" stands twice in a row anywhere, in any ASCII case.
+bool has_double_chr_prefix(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("chrchr") != std::string::npos;
+}
+
+// Whether a line starts with "chr" (any ASCII case) followed by white space or the line's end.
+bool has_bare_chr_name(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    if (line.size() >= 3 && (line[0] | 0x20) == 'c' && (line[1] | 0x20) == 'h' &&
+        (line[2] | 0x20) == 'r' &&
+        (line.size() == 3 || std::isspace(static_cast<unsigned char>(line[3])))) {
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
 std::uint64_t count_lines(std::string_view text) {
   std::uint64_t n = 0;
   for (char c : text) n += c == '\n';
@@ -108,9 +133,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // converts only the last CR LF), the last line ends in a CR without an LF (the LF added
   // makes a CR LF for the next pass), or, when sorting, a record without TABs had white space
   // before a "#": rejoined with TABs it starts with "#", so the next pass takes it as a header
-  // and moves it above the records.
+  // and moves it above the records; or, converting to Ensembl names, a contig carries the prefix
+  // twice (chrchr1 loses one "chr" per pass) or is "chr" alone (it becomes an empty name, and a
+  // line of only that name becomes a blank line that the next pass drops).
   if (!options.fix_line_endings || input.find("\r\r") != std::string::npos ||
-      input.ends_with('\r') || (options.sort && has_indented_hash_line(input))) {
+      input.ends_with('\r') || (options.sort && has_indented_hash_line(input)) ||
+      (options.chr_style == seqvet::ChrStyle::Ensembl &&
+       (has_double_chr_prefix(input) || has_bare_chr_name(input)))) {
     return 0;
   }
   const Run second = run_fixer(out, options, is_vcf, is_bed);
