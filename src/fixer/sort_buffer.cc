@@ -51,7 +51,14 @@ std::expected<void, IoError> SortBuffer::write_sorted(FixWriter& writer) {
   std::stable_sort(records_.begin(), records_.end(), [](const Record& a, const Record& b) {
     return a.contig != b.contig ? a.contig < b.contig : a.pos < b.pos;
   });
-  for (const Record& record : records_) {
+  // Sorted lines are scattered over the held text: fetch a few lines ahead of the copy.
+  constexpr std::size_t kPrefetchDistance = 16;
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    if (i + kPrefetchDistance < records_.size()) {
+      const Record& ahead = records_[i + kPrefetchDistance];
+      __builtin_prefetch(chunks_[ahead.chunk].data() + ahead.offset);
+    }
+    const Record& record = records_[i];
     const std::string_view line =
         std::string_view(chunks_[record.chunk]).substr(record.offset, record.size);
     if (auto written = writer.write(line); !written) return written;
