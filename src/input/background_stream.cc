@@ -38,6 +38,19 @@ class BackgroundStream final : public ByteStream {
     worker_.join();
   }
 
+  bool lends_blocks() const override { return true; }
+
+  std::expected<std::string_view, IoError> next_block() override {
+    if (current_) recycle(std::move(current_));
+    current_ = take();
+    if (!current_) {
+      if (error_) return std::unexpected(*error_);
+      return std::string_view();
+    }
+    current_offset_ = current_->size;  // lent whole: read() starts on the next block
+    return std::string_view(current_->data.get(), current_->size);
+  }
+
   std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override {
     std::size_t copied = 0;
     while (copied < capacity) {

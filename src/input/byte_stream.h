@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <expected>
+#include <string_view>
 
 #include "utils/io_error.h"
 
@@ -15,6 +16,13 @@ class ByteStream {
   // every later call returns the same error.
   [[nodiscard]] virtual std::expected<std::size_t, IoError> read(char* out,
                                                                  std::size_t capacity) = 0;
+
+  // Streams that hold their data in blocks of their own can lend them instead of copying:
+  // next_block() returns the next block (empty at the end), valid until the following call.
+  virtual bool lends_blocks() const { return false; }
+  [[nodiscard]] virtual std::expected<std::string_view, IoError> next_block() {
+    return std::string_view();
+  }
 };
 
 }  // namespace seqvet

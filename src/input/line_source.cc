@@ -52,7 +52,7 @@ bool has_gzip_name(const std::string& path) {
 }
 
 LineSource::LineSource(int fd, bool gzip)
-    : fd_(fd), buffer_(std::make_unique<char[]>(kReadBufferSize)) {
+    : fd_(fd), buffer_(std::make_unique<char[]>(kReadBufferSize)), data_(buffer_.get()) {
   if (gzip) {
     decoder_ = std::make_unique<GzipDecoder>(fd);
     if (background_decoding_enabled()) decoder_ = make_background_stream(std::move(decoder_));
@@ -62,6 +62,7 @@ LineSource::LineSource(int fd, bool gzip)
 LineSource::LineSource(LineSource&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       buffer_(std::move(other.buffer_)),
+      data_(other.data_),
       pos_(other.pos_),
       end_(other.end_),
       decoder_(std::move(other.decoder_)),
@@ -76,6 +77,7 @@ LineSource& LineSource::operator=(LineSource&& other) noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     buffer_ = std::move(other.buffer_);
+    data_ = other.data_;
     pos_ = other.pos_;
     end_ = other.end_;
     decoder_ = std::move(other.decoder_);
@@ -97,6 +99,19 @@ std::expected<std::size_t, IoError> LineSource::fill() {
   pos_ = 0;
   end_ = 0;
   if (decoder_) {
+    if (decoder_->lends_blocks()) {
+      auto block = decoder_->next_block();
+      if (!block) {
+        failed_ = true;
+        error_ = block.error();
+        return std::unexpected(error_);
+      }
+      data_ = block->data();
+      end_ = block->size();
+      buffer_ascii_ = ascii_prefix_length(*block) == end_;
+      return end_;
+    }
+    data_ = buffer_.get();
     auto got = decoder_->read(buffer_.get(), kReadBufferSize);
     if (!got) {
       failed_ = true;
@@ -104,9 +119,10 @@ std::expected<std::size_t, IoError> LineSource::fill() {
       return std::unexpected(error_);
     }
     end_ = *got;
-    buffer_ascii_ = ascii_prefix_length(std::string_view(buffer_.get(), end_)) == end_;
+    buffer_ascii_ = ascii_prefix_length(std::string_view(data_, end_)) == end_;
     return end_;
   }
+  data_ = buffer_.get();
   const ssize_t got = read_retrying(fd_, buffer_.get(), kReadBufferSize);
   if (got < 0) {
     failed_ = true;
@@ -114,7 +130,7 @@ std::expected<std::size_t, IoError> LineSource::fill() {
     return std::unexpected(error_);
   }
   end_ = static_cast<std::size_t>(got);
-  buffer_ascii_ = ascii_prefix_length(std::string_view(buffer_.get(), end_)) == end_;
+  buffer_ascii_ = ascii_prefix_length(std::string_view(data_, end_)) == end_;
   return end_;
 }
 
@@ -126,7 +142,7 @@ std::expected<std::size_t, IoError> LineSource::read_line_bytes(std::string& buf
       if (!filled) return std::unexpected(filled.error());
       if (*filled == 0) return appended;
     }
-    const char* start = buffer_.get() + pos_;
+    const char* start = data_ + pos_;
     const std::size_t available = end_ - pos_;
     const void* newline = std::memchr(start, '\n', available);
     if (newline != nullptr) {
@@ -158,7 +174,7 @@ std::expected<std::string_view, IoError> LineSource::next_line() {
     if (!filled) return std::unexpected(filled.error());
     if (*filled == 0) return std::string_view();
   }
-  const char* start = buffer_.get() + pos_;
+  const char* start = data_ + pos_;
   const std::size_t available = end_ - pos_;
   const void* newline = std::memchr(start, '\n', available);
   if (newline != nullptr) {

@@ -51,6 +51,7 @@ class LineSource {
 
   int fd_ = -1;
   std::unique_ptr<char[]> buffer_;
+  const char* data_ = nullptr;  // the bytes being read: buffer_, or a block lent by decoder_
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::unique_ptr<ByteStream> decoder_;  // gzip only
