@@ -69,17 +69,20 @@ inline std::size_t ascii_prefix_length(std::string_view text) {
   return static_cast<std::size_t>(p - begin);
 }
 
-// Length of the leading run of bytes of `text` within [lo, hi]; both bounds below 0x80.
-inline std::size_t prefix_length_in_range(std::string_view text, char lo, char hi) {
+// Length of the leading run of bytes of `text` that lie within [lo, hi] once `fold` is OR-ed
+// into them (0x20 folds ASCII upper case onto lower case); both bounds below 0x80.
+inline std::size_t prefix_length_folded_range(std::string_view text, char fold, char lo, char hi) {
   const char* const begin = text.data();
   const char* p = begin;
   const char* const end = p + text.size();
 #if defined(__SSE2__)
   // Signed compares: bytes of 0x80 and above are negative, so below `lo`.
+  const __m128i fold_bits = _mm_set1_epi8(fold);
   const __m128i below = _mm_set1_epi8(static_cast<char>(lo - 1));
   const __m128i above = _mm_set1_epi8(static_cast<char>(hi + 1));
   while (end - p >= 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i chunk =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold_bits);
     const __m128i inside =
         _mm_and_si128(_mm_cmpgt_epi8(chunk, below), _mm_cmplt_epi8(chunk, above));
     const unsigned outside = ~static_cast<unsigned>(_mm_movemask_epi8(inside)) & 0xFFFFu;
@@ -87,8 +90,22 @@ inline std::size_t prefix_length_in_range(std::string_view text, char lo, char h
     p += 16;
   }
 #endif
-  while (p < end && *p >= lo && *p <= hi) ++p;
+  while (p < end) {
+    const auto folded = static_cast<signed char>(*p | fold);
+    if (folded < lo || folded > hi) break;
+    ++p;
+  }
   return static_cast<std::size_t>(p - begin);
+}
+
+// Length of the leading run of bytes of `text` within [lo, hi]; both bounds below 0x80.
+inline std::size_t prefix_length_in_range(std::string_view text, char lo, char hi) {
+  return prefix_length_folded_range(text, 0, lo, hi);
+}
+
+// Length of the leading run of ASCII letters (A to Z, a to z) of `text`.
+inline std::size_t prefix_length_letters(std::string_view text) {
+  return prefix_length_folded_range(text, 0x20, 'a', 'z');
 }
 
 // Length of the leading run of bytes of `text` that are one of A, C, G, T, N in either case: the
@@ -152,33 +169,6 @@ inline std::size_t find_first_bytes(std::string_view text, char byte, std::size_
     }
   }
   return found;
-}
-
-// Length of the leading run of ASCII letters (A to Z, a to z) of `text`.
-inline std::size_t prefix_length_letters(std::string_view text) {
-  const char* const begin = text.data();
-  const char* p = begin;
-  const char* const end = p + text.size();
-#if defined(__SSE2__)
-  // Setting bit 0x20 folds upper case onto lower case; bytes of 0x80 and above stay negative.
-  const __m128i lower = _mm_set1_epi8(0x20);
-  const __m128i below = _mm_set1_epi8('a' - 1);
-  const __m128i above = _mm_set1_epi8('z' + 1);
-  while (end - p >= 16) {
-    const __m128i chunk = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lower);
-    const __m128i inside =
-        _mm_and_si128(_mm_cmpgt_epi8(chunk, below), _mm_cmplt_epi8(chunk, above));
-    const unsigned outside = ~static_cast<unsigned>(_mm_movemask_epi8(inside)) & 0xFFFFu;
-    if (outside != 0) return static_cast<std::size_t>(p - begin) + __builtin_ctz(outside);
-    p += 16;
-  }
-#endif
-  while (p < end) {
-    const char lowered = static_cast<char>(*p | 0x20);
-    if (lowered < 'a' || lowered > 'z') break;
-    ++p;
-  }
-  return static_cast<std::size_t>(p - begin);
 }
 
 }  // namespace seqvet
