@@ -21,18 +21,10 @@ FileReport lint(const std::string& bytes, std::optional<ChrStyle> style = std::n
   return testing::lint_bytes_with(FileFormat::Bed, bytes, style, max_errors, ".bed");
 }
 
-struct RowCase {
-  std::string name;
-  std::string input;
-  std::vector<Row> expected;
-  std::optional<ChrStyle> style = std::nullopt;
-};
+using RowCase = testing::StyleRowCase;
 
 void expect_rows(const std::vector<RowCase>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(rows(lint(c.input, c.style)), c.expected);
-  }
+  testing::expect_style_rows(FileFormat::Bed, ".bed", cases);
 }
 
 TEST(BedLinterTest, SkippedLinesAreNeitherCheckedNorLimited) {

@@ -87,4 +87,20 @@ inline void expect_lint_case(FileFormat format, const LintCase& c) {
   EXPECT_EQ(report.format, format);
 }
 
+// A table row for the naming-style aware linters: the input, its findings, the expected style.
+struct StyleRowCase {
+  std::string name;
+  std::string input;
+  std::vector<Row> expected;
+  std::optional<ChrStyle> style = std::nullopt;
+};
+
+inline void expect_style_rows(FileFormat format, const std::string& suffix,
+                              const std::vector<StyleRowCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(rows(lint_bytes_with(format, c.input, c.style, 50, suffix)), c.expected);
+  }
+}
+
 }  // namespace seqvet::testing

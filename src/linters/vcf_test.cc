@@ -35,19 +35,10 @@ FileReport lint(const std::string& bytes, std::optional<ChrStyle> style = std::n
   return testing::lint_bytes_with(FileFormat::Vcf, bytes, style, max_errors, ".vcf");
 }
 
-struct RowCase {
-  std::string name;
-  std::string input;
-  std::vector<Row> expected;
-  std::optional<ChrStyle> style = std::nullopt;
-};
+using RowCase = testing::StyleRowCase;
 
 void expect_rows(const std::vector<RowCase>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const FileReport report = lint(c.input, c.style);
-    EXPECT_EQ(rows(report), c.expected);
-  }
+  testing::expect_style_rows(FileFormat::Vcf, ".vcf", cases);
 }
 
 TEST(VcfLinterTest, CleanFileHasNoFindings) {
