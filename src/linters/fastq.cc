@@ -54,7 +54,8 @@ struct FastqRules {
   enum BlockPos : unsigned { kHeader = 0, kSequence = 1, kSeparator = 2, kQuality = 3 };
 
   unsigned block_pos = kHeader;
-  std::string last_sequence;  // reused buffer: the most recent sequence line
+  // Only the length of the most recent sequence line is ever compared, so it is all that is kept.
+  std::size_t last_sequence_length = 0;
   std::uint64_t last_sequence_line = 0;
 
   bool on_line(LintContext& ctx, std::string_view line) {
@@ -95,7 +96,7 @@ struct FastqRules {
   }
 
   void check_sequence(LintContext& ctx, std::string_view line) {
-    last_sequence.assign(line);
+    last_sequence_length = line.size();
     last_sequence_line = ctx.line_number;
     const std::size_t bad = find_rejected(line, prefix_length_acgtn(line), kSequenceByte);
     if (bad == std::string_view::npos) return;
@@ -111,11 +112,11 @@ struct FastqRules {
   }
 
   void check_quality(LintContext& ctx, std::string_view line) {
-    if (line.size() != last_sequence.size()) {
+    if (line.size() != last_sequence_length) {
       ctx.add("FQ003", Severity::Error, false,
               fmt::format("Sequence and quality string length mismatch: sequence has {} bases "
                           "(line {}), quality has {} chars",
-                          last_sequence.size(), last_sequence_line, line.size()),
+                          last_sequence_length, last_sequence_line, line.size()),
               "Sequence length and quality string length must match exactly", 1, line);
     }
     const std::size_t bad =
