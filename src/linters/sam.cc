@@ -238,15 +238,12 @@ struct SamRules {
           "Use '*' for QUAL when the sequence is not stored", line);
       return;
     }
-    for (const char c : qual) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte < 33 || byte > 126) {
-        add(ctx, "SAM008", Severity::Error,
-            fmt::format("QUAL contains byte {} outside the printable ASCII range [33, 126]",
-                        static_cast<unsigned>(byte)),
-            "QUAL is Phred quality scores offset by ASCII 33", line);
-        break;
-      }
+    const std::size_t printable = prefix_length_in_range(qual, '!', '~');
+    if (printable < qual.size()) {
+      add(ctx, "SAM008", Severity::Error,
+          fmt::format("QUAL contains byte {} outside the printable ASCII range [33, 126]",
+                      static_cast<unsigned>(static_cast<unsigned char>(qual[printable]))),
+          "QUAL is Phred quality scores offset by ASCII 33", line);
     }
     if (seq.size() != qual.size()) {
       add(ctx, "SAM004", Severity::Error,

@@ -8,9 +8,10 @@ void SamReferenceNames::declare(std::string_view name) {
   positions_.emplace(names_.back(), names_.size() - 1);
 }
 
-std::optional<std::size_t> SamReferenceNames::position_of(std::string_view name) const {
+std::optional<std::size_t> SamReferenceNames::look_up(std::string_view name) {
   const auto it = positions_.find(name);
   if (it == positions_.end()) return std::nullopt;
+  last_found_ = it->second;
   return it->second;
 }
 
