@@ -11,6 +11,7 @@
 #include "linters/delimiter_check.h"
 #include "linters/line_loop.h"
 #include "linters/naming_style_report.h"
+#include "linters/tab_columns.h"
 #include "utils/byte_scan.h"
 #include "utils/chr/naming_style.h"
 #include "utils/parse_int.h"
@@ -36,12 +37,7 @@ struct BedFields {
 void split_columns(std::string_view line, const std::size_t* tabs, std::size_t found,
                    BedFields& fields) {
   fields.count = found + 1;  // at least this many columns; only "six or more" matters
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < fields.columns.size() && i < fields.count; ++i) {
-    const std::size_t end = i < found ? tabs[i] : line.size();
-    fields.columns[i] = line.substr(start, end - start);
-    start = end + 1;
-  }
+  split_tab_columns(line, tabs, found, fields.columns.data(), fields.columns.size());
 }
 
 bool is_valid_strand(std::string_view strand) {
@@ -128,14 +124,15 @@ class BedRules {
               start_col, line);
     } else {
       // Only the last record with valid coordinates is compared, and only on the same contig.
-      if (chrom == prev_chrom_ && *start < prev_start_) {
+      const bool same_chrom = same_bytes(chrom, prev_chrom_);
+      if (same_chrom && *start < prev_start_) {
         ctx.add("BED008", Severity::Warning, true,
                 fmt::format("Unsorted BED records: chromStart {} is smaller than previous start "
                             "{} on contig '{}'",
                             *start, prev_start_, chrom),
                 "Run `seqvet fix --sort <file>` to coordinate-sort the BED file", start_col, line);
       }
-      if (chrom != prev_chrom_) prev_chrom_.assign(chrom);
+      if (!same_chrom) prev_chrom_.assign(chrom);
       prev_start_ = *start;
     }
   }

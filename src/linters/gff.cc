@@ -10,6 +10,7 @@
 #include "linters/line_loop.h"
 #include "linters/lint_context.h"
 #include "linters/naming_style_report.h"
+#include "linters/tab_columns.h"
 #include "utils/byte_scan.h"
 #include "utils/chr/naming_style.h"
 #include "utils/parse_int.h"
@@ -22,16 +23,10 @@ namespace {
 constexpr std::size_t kGffColumnCount = 9;
 using GffColumns = std::array<std::string_view, kGffColumnCount>;
 
-// Splits a line holding exactly eight TABs into its nine columns (empty columns kept).
-// The nine columns of a record whose eight TABs are at `tabs`.
+// The nine columns of a record whose eight TABs are at `tabs` (empty columns kept).
 GffColumns split_columns(std::string_view line, const std::size_t* tabs) {
   GffColumns columns;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i + 1 < kGffColumnCount; ++i) {
-    columns[i] = line.substr(start, tabs[i] - start);
-    start = tabs[i] + 1;
-  }
-  columns[kGffColumnCount - 1] = line.substr(start);
+  split_tab_columns(line, tabs, kGffColumnCount - 1, columns.data(), columns.size());
   return columns;
 }
 

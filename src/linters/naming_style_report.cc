@@ -4,9 +4,10 @@
 
 namespace seqvet {
 
-void check_record_naming_style(LintContext& ctx, NamingStyleState& state, std::string_view line,
-                               std::string_view contig, const NamingStyleTexts& texts) {
-  const NamingStyleFinding finding = check_naming_style(state, contig, ctx.options.chr_style);
+void check_new_record_naming_style(LintContext& ctx, NamingStyleState& state,
+                                   std::string_view line, std::string_view contig,
+                                   const NamingStyleTexts& texts) {
+  const NamingStyleFinding finding = check_new_naming_style(state, contig, ctx.options.chr_style);
   switch (finding.outcome) {
     case NamingStyleOutcome::None:
       break;

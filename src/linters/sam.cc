@@ -12,6 +12,7 @@
 #include "linters/lint_context.h"
 #include "linters/naming_style_report.h"
 #include "linters/sam_reference_names.h"
+#include "linters/tab_columns.h"
 #include "utils/byte_scan.h"
 #include "utils/chr/naming_style.h"
 #include "utils/parse_int.h"
@@ -27,19 +28,13 @@ constexpr std::uint64_t kMaxFlag = 65535;
 constexpr std::uint64_t kFirstReservedFlag = 4096;  // bits above 0x800
 constexpr std::uint64_t kMaxMapq = 255;
 
-// Splits the mandatory fields off a line holding at least ten TABs; optional fields after QUAL
-// are left out.
 // The mandatory fields of a record whose first TABs are at `tabs` (`found` of them, at least
-// ten); the eleventh field ends at the next TAB or at the end of the line.
+// ten); the eleventh field ends at the next TAB or at the end of the line, so optional fields
+// after QUAL are left out.
 MandatoryFields split_mandatory_fields(std::string_view line, const std::size_t* tabs,
                                        std::size_t found) {
   MandatoryFields fields;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < kMandatoryFieldCount; ++i) {
-    const std::size_t end = i < found ? tabs[i] : line.size();
-    fields[i] = line.substr(start, end - start);
-    start = end + 1;
-  }
+  split_tab_columns(line, tabs, found, fields.data(), fields.size());
   return fields;
 }
 

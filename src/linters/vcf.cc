@@ -12,6 +12,7 @@
 #include "linters/delimiter_check.h"
 #include "linters/line_loop.h"
 #include "linters/naming_style_report.h"
+#include "linters/tab_columns.h"
 #include "utils/byte_scan.h"
 #include "utils/chr/naming_style.h"
 #include "utils/parse_int.h"
@@ -45,11 +46,11 @@ struct RecordFields {
   std::string_view ref;
 };
 
-// `line` holds at least seven TABs, so the first four fields are all bounded by a TAB.
 // CHROM, POS and REF of a record whose first TABs are at `tabs` (at least four of them).
 RecordFields split_record(std::string_view line, const std::size_t* tabs) {
-  return {line.substr(0, tabs[0]), line.substr(tabs[0] + 1, tabs[1] - tabs[0] - 1),
-          line.substr(tabs[2] + 1, tabs[3] - tabs[2] - 1)};
+  std::string_view columns[4];
+  split_tab_columns(line, tabs, 4, columns, 4);
+  return {columns[0], columns[1], columns[3]};
 }
 
 bool is_reference_base(char c) {
@@ -180,7 +181,7 @@ class VcfRules {
       return;
     }
     const std::uint64_t pos = *parsed;
-    const bool same_contig = fields.chrom == prev_contig_;
+    const bool same_contig = same_bytes(fields.chrom, prev_contig_);
     if (pos == 0) {
       ctx.add("VCF003", Severity::Error, false,
               "Invalid coordinate: POS is 0 (VCF is 1-based, coordinates must be >= 1)",

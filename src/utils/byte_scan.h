@@ -171,4 +171,27 @@ inline std::size_t find_first_bytes(std::string_view text, char byte, std::size_
   return found;
 }
 
+// Whether `a` and `b` hold the same bytes. Names of contigs are short, so up to sixteen bytes are
+// compared with at most four loads and no call; longer texts go to memcmp.
+inline bool same_bytes(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  auto load = [](const char* p, std::size_t size) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, size);
+    return word;
+  };
+  if (n >= 8) {
+    if (n > 16) return std::memcmp(x, y, n) == 0;
+    return (load(x, 8) ^ load(y, 8)) == 0 && (load(x + n - 8, 8) ^ load(y + n - 8, 8)) == 0;
+  }
+  if (n >= 4) {
+    return (load(x, 4) ^ load(y, 4)) == 0 && (load(x + n - 4, 4) ^ load(y + n - 4, 4)) == 0;
+  }
+  if (n == 0) return true;
+  return x[0] == y[0] && x[n / 2] == y[n / 2] && x[n - 1] == y[n - 1];
+}
+
 }  // namespace seqvet

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "utils/byte_scan.h"
 #include "utils/chr/chr_style.h"
 
 namespace seqvet {
@@ -24,7 +25,9 @@ struct NamingStyleState {
   // anything nor change the flags, so records of one contig skip the tests.
   std::string last_clean_name;
 
-  bool repeats_last_clean_name(std::string_view name) const { return name == last_clean_name; }
+  bool repeats_last_clean_name(std::string_view name) const {
+    return same_bytes(name, last_clean_name);
+  }
 };
 
 enum class NamingStyleOutcome { None, Mixed, Expected };
