@@ -104,36 +104,36 @@ class BedRules {
   void check_coordinates(LintContext& ctx, std::string_view line, std::string_view chrom,
                          std::string_view start_text, std::string_view end_text) {
     const std::uint64_t start_col = chrom.size() + 2;
-    const auto start = parse_i64(start_text);
-    const auto end = parse_i64(end_text);
-    if (!start || !end) {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    if (!(read_i64(start_text, start) & read_i64(end_text, end))) {
       ctx.add("BED003", Severity::Error, false,
               fmt::format("Non-integer coordinates: start='{}', end='{}'", start_text, end_text),
               "Coordinates in BED columns 2 and 3 must be non-negative integers", start_col, line);
-    } else if (*start < 0) {
+    } else if (start < 0) {
       ctx.add("BED004", Severity::Error, false,
               fmt::format("Negative chromStart coordinate '{}' (BED is 0-based, start must be "
                           ">= 0)",
-                          *start),
+                          start),
               "chromStart must be non-negative (>= 0)", start_col, line);
-    } else if (*start > *end) {
+    } else if (start > end) {
       ctx.add("BED005", Severity::Error, false,
-              fmt::format("Inverted interval: chromStart ({}) > chromEnd ({})", *start, *end),
+              fmt::format("Inverted interval: chromStart ({}) > chromEnd ({})", start, end),
               "chromStart must be <= chromEnd in BED (0-based half-open [start, end); start == "
               "end is a valid zero-length insertion)",
               start_col, line);
     } else {
       // Only the last record with valid coordinates is compared, and only on the same contig.
       const bool same_chrom = same_bytes(chrom, prev_chrom_);
-      if (same_chrom && *start < prev_start_) {
+      if (same_chrom && start < prev_start_) {
         ctx.add("BED008", Severity::Warning, true,
                 fmt::format("Unsorted BED records: chromStart {} is smaller than previous start "
                             "{} on contig '{}'",
-                            *start, prev_start_, chrom),
+                            start, prev_start_, chrom),
                 "Run `seqvet fix --sort <file>` to coordinate-sort the BED file", start_col, line);
       }
       if (!same_chrom) prev_chrom_.assign(chrom);
-      prev_start_ = *start;
+      prev_start_ = start;
     }
   }
 

@@ -95,20 +95,20 @@ struct GffRules {
 
     // 1-based byte column at which the start column begins.
     const std::uint64_t start_col = seqid.size() + columns[1].size() + type.size() + 4;
-    const auto start = parse_i64(start_text);
-    const auto end = parse_i64(end_text);
-    if (!start || !end) {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    if (!(read_i64(start_text, start) & read_i64(end_text, end))) {
       ctx.add("GFF003", Severity::Error, false,
               fmt::format("Non-integer coordinates: start='{}', end='{}'", start_text, end_text),
               "Coordinates in GFF columns 4 and 5 must be positive integers", start_col, line);
-    } else if (*start < 1) {
+    } else if (start < 1) {
       ctx.add("GFF004", Severity::Error, false,
               fmt::format("Invalid start coordinate '{}' (GFF/GTF is 1-based, start must be >= 1)",
-                          *start),
+                          start),
               "GFF/GTF coordinates are 1-based. Change start to >= 1", start_col, line);
-    } else if (*end < *start) {
+    } else if (end < start) {
       ctx.add("GFF005", Severity::Error, false,
-              fmt::format("Inverted interval: start ({}) > end ({})", *start, *end),
+              fmt::format("Inverted interval: start ({}) > end ({})", start, end),
               "Start coordinate must be less than or equal to end coordinate", start_col, line);
     }
 

@@ -164,13 +164,13 @@ struct SamRules {
       }
     }
 
-    const auto pos = parse_u64(pos_text);
-    if (!pos) {
+    std::uint64_t pos;
+    if (!read_u64(pos_text, pos)) {
       add(ctx, "SAM003", Severity::Error,
           fmt::format("Invalid non-integer POS coordinate '{}'", pos_text),
           "POS must be a non-negative integer (0 for unmapped)", line);
     } else if (coordinate_sorted && !sq_order.empty()) {
-      check_order(ctx, line, rname, ref_position, *pos);
+      check_order(ctx, line, rname, ref_position, pos);
     }
 
     if (!parse_digits_at_most(mapq, kMaxMapq)) {

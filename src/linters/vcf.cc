@@ -12,7 +12,6 @@
 #include "linters/delimiter_check.h"
 #include "linters/line_loop.h"
 #include "linters/naming_style_report.h"
-#include "linters/tab_columns.h"
 #include "utils/byte_scan.h"
 #include "utils/chr/naming_style.h"
 #include "utils/parse_int.h"
@@ -48,9 +47,10 @@ struct RecordFields {
 
 // CHROM, POS and REF of a record whose first TABs are at `tabs` (at least four of them).
 RecordFields split_record(std::string_view line, const std::size_t* tabs) {
-  std::string_view columns[4];
-  split_tab_columns(line, tabs, 4, columns, 4);
-  return {columns[0], columns[1], columns[3]};
+  const char* const data = line.data();
+  return {std::string_view(data, tabs[0]),
+          std::string_view(data + tabs[0] + 1, tabs[1] - tabs[0] - 1),
+          std::string_view(data + tabs[2] + 1, tabs[3] - tabs[2] - 1)};
 }
 
 bool is_reference_base(char c) {
@@ -171,8 +171,8 @@ class VcfRules {
 
   void check_position(LintContext& ctx, std::string_view line, const RecordFields& fields) {
     const std::uint64_t pos_col = fields.chrom.size() + 2;
-    const auto parsed = parse_u64(fields.pos);
-    if (!parsed) {
+    std::uint64_t pos;
+    if (!read_u64(fields.pos, pos)) {
       // The order state is left as it was, so the next record is compared with the last
       // record whose POS was readable.
       ctx.add("VCF003", Severity::Error, false,
@@ -180,7 +180,6 @@ class VcfRules {
               "POS must be a positive integer", pos_col, line);
       return;
     }
-    const std::uint64_t pos = *parsed;
     const bool same_contig = same_bytes(fields.chrom, prev_contig_);
     if (pos == 0) {
       ctx.add("VCF003", Severity::Error, false,

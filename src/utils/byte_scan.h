@@ -151,15 +151,27 @@ inline std::size_t find_first_bytes(std::string_view text, char byte, std::size_
   const char* const end = p + text.size();
 #if defined(__SSE2__)
   const __m128i needle = _mm_set1_epi8(byte);
-  while (end - p >= 16) {
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), needle)));
+  // The bits of `mask` are matches at `base` onwards.
+  auto take = [&](unsigned mask, const char* base) {
     while (mask != 0) {
-      offsets[found++] = static_cast<std::size_t>(p - begin) + __builtin_ctz(mask);
-      if (found == max) return found;
+      offsets[found++] = static_cast<std::size_t>(base - begin) + __builtin_ctz(mask);
+      if (found == max) return true;
       mask &= mask - 1;
     }
-    p += 16;
+    return false;
+  };
+  auto matches = [&](const char* at) {
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), needle)));
+  };
+  if (end - p >= 16) {
+    while (end - p >= 16) {
+      if (take(matches(p), p)) return found;
+      p += 16;
+    }
+    // The last sixteen bytes of the text, less the ones already looked at.
+    if (p < end) take(matches(end - 16) >> (16 - (end - p)), p);
+    return found;
   }
 #endif
   for (; p < end; ++p) {

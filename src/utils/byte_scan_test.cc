@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace seqvet {
 namespace {
@@ -36,6 +38,29 @@ TEST(ByteScanTest, AgreesWithScalarDefinitions) {
     EXPECT_EQ(prefix_length_in_range(text, 33, 126), in_range);
     EXPECT_EQ(prefix_length_acgtn(text), acgtn);
     EXPECT_EQ(prefix_length_letters(text), letters);
+
+    std::vector<std::size_t> all_tabs;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\t') all_tabs.push_back(i);
+    }
+    for (const std::size_t max : {std::size_t{1}, std::size_t{3}, std::size_t{11}}) {
+      std::size_t offsets[11];
+      const std::size_t found = find_first_bytes(text, '\t', offsets, max);
+      const std::size_t expected = std::min(max, all_tabs.size());
+      ASSERT_EQ(found, expected) << max;
+      for (std::size_t i = 0; i < found; ++i) EXPECT_EQ(offsets[i], all_tabs[i]) << max;
+    }
+
+    const std::string copy = text;
+    EXPECT_TRUE(same_bytes(text, copy));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      std::string changed = text;
+      changed[i] = static_cast<char>(changed[i] ^ 1);
+      EXPECT_FALSE(same_bytes(text, changed)) << i;
+    }
+    if (!text.empty()) {
+      EXPECT_FALSE(same_bytes(text, std::string_view(copy).substr(1)));
+    }
   }
 }
 

@@ -6,17 +6,18 @@ namespace seqvet {
 
 namespace parse_int_detail {
 
-std::optional<std::uint64_t> parse_many_digits(std::string_view digits) {
-  std::uint64_t value = 0;
+bool read_many_digits(std::string_view digits, std::uint64_t& value) {
+  std::uint64_t result = 0;
   for (char c : digits) {
     const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
-    if (digit > 9) return std::nullopt;
-    if (__builtin_mul_overflow(value, 10u, &value) ||
-        __builtin_add_overflow(value, digit, &value)) {
-      return std::nullopt;
+    if (digit > 9) return false;
+    if (__builtin_mul_overflow(result, 10u, &result) ||
+        __builtin_add_overflow(result, digit, &result)) {
+      return false;
     }
   }
-  return value;
+  value = result;
+  return true;
 }
 
 }  // namespace parse_int_detail
@@ -28,8 +29,8 @@ std::optional<std::uint64_t> parse_digits_at_most(std::string_view text, std::ui
     while (zeros + 1 < text.size() && text[zeros] == '0') ++zeros;
     text.remove_prefix(zeros);
   }
-  const auto value = parse_int_detail::parse_digits(text);
-  if (!value || *value > max) return std::nullopt;
+  std::uint64_t value;
+  if (!parse_int_detail::read_digits(text, value) || value > max) return std::nullopt;
   return value;
 }
 

@@ -49,75 +49,75 @@ inline std::uint64_t eight_digits_value(std::uint64_t word) {
   return ((digits & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
 }
 
-// Value of the `n` (1 to 8) ASCII digits of `p`, without a branch per digit; nullopt when one of
-// them is not a digit.
-inline std::optional<std::uint64_t> parse_up_to_8_digits(const char* p, std::size_t n) {
+// The readers below return whether the text was valid and store the value through `value`;
+// a plain flag keeps the hot callers free of optional's stack round trips.
+
+// The `n` (1 to 8) ASCII digits of `p`, without a branch per digit.
+inline bool read_up_to_8_digits(const char* p, std::size_t n, std::uint64_t& value) {
   const std::uint64_t word = load_up_to_8(p, n);
   const std::uint64_t used = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
-  if (!all_digit_bytes(word, used)) return std::nullopt;
   // Moving the digits to the top bytes leaves zero bytes, leading zeros, below them.
-  return eight_digits_value(word << (8 * (8 - n)));
+  value = eight_digits_value(word << (8 * (8 - n)));
+  return all_digit_bytes(word, used);
 }
 
-// Value of the `n` (9 to 16) ASCII digits of `p`: the first eight bytes and the last eight,
-// which overlap unless `n` is 16.
-inline std::optional<std::uint64_t> parse_9_to_16_digits(const char* p, std::size_t n) {
+// The `n` (9 to 16) ASCII digits of `p`: the first eight bytes and the last eight, which overlap
+// unless `n` is 16.
+inline bool read_9_to_16_digits(const char* p, std::size_t n, std::uint64_t& value) {
   const std::uint64_t first = load64(p);
   const std::uint64_t last = load64(p + n - 8);
-  if (!all_digit_bytes(first, ~std::uint64_t{0}) || !all_digit_bytes(last, ~std::uint64_t{0})) {
-    return std::nullopt;
-  }
   // The first n - 8 digits are the low bytes of `first`.
-  return eight_digits_value(first << (8 * (16 - n))) * 100000000ULL + eight_digits_value(last);
+  value = eight_digits_value(first << (8 * (16 - n))) * 100000000ULL + eight_digits_value(last);
+  return all_digit_bytes(first, ~std::uint64_t{0}) & all_digit_bytes(last, ~std::uint64_t{0});
 }
 
-// One or more ASCII digits and nothing else, at most 19 (no 64-bit overflow possible).
-inline std::optional<std::uint64_t> parse_up_to_19_digits(const char* p, std::size_t n) {
-  if (n <= 8) return parse_up_to_8_digits(p, n);
-  if (n <= 16) return parse_9_to_16_digits(p, n);
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(p[i])) - '0';
-    if (digit > 9) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
+// Digits only, more than 16 of them, with an overflow test.
+bool read_many_digits(std::string_view digits, std::uint64_t& value);
 
-// Digits only, any length: 20 and more with an overflow test.
-std::optional<std::uint64_t> parse_many_digits(std::string_view digits);
-
-inline std::optional<std::uint64_t> parse_digits(std::string_view digits) {
-  if (digits.empty()) return std::nullopt;
-  if (digits.size() <= 19) return parse_up_to_19_digits(digits.data(), digits.size());
-  return parse_many_digits(digits);
+// One or more ASCII digits and nothing else, no overflow.
+inline bool read_digits(std::string_view digits, std::uint64_t& value) {
+  const std::size_t n = digits.size();
+  if (n - 1 < 8) return read_up_to_8_digits(digits.data(), n, value);
+  if (n == 0) return false;
+  if (n <= 16) return read_9_to_16_digits(digits.data(), n, value);
+  return read_many_digits(digits, value);
 }
 
 }  // namespace parse_int_detail
 
 // Unsigned 64-bit decimal: an optional leading "+", then one or more ASCII digits and nothing
-// else; no "-", no blanks, no overflow.
-inline std::optional<std::uint64_t> parse_u64(std::string_view text) {
+// else; no "-", no blanks, no overflow. Returns whether `text` is one; `value` holds it only then.
+inline bool read_u64(std::string_view text, std::uint64_t& value) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  return parse_int_detail::parse_digits(text);
+  return parse_int_detail::read_digits(text, value);
 }
 
 // Signed 64-bit decimal: an optional leading "+" or "-", then one or more ASCII digits and
-// nothing else; no blanks, no overflow.
-inline std::optional<std::int64_t> parse_i64(std::string_view text) {
+// nothing else; no blanks, no overflow. Returns whether `text` is one; `value` holds it only then.
+inline bool read_i64(std::string_view text, std::int64_t& value) {
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';
     text.remove_prefix(1);
   }
-  const auto magnitude = parse_int_detail::parse_digits(text);
-  if (!magnitude) return std::nullopt;
-  if (negative) {
-    if (*magnitude > static_cast<std::uint64_t>(INT64_MAX) + 1) return std::nullopt;
-    return static_cast<std::int64_t>(0 - *magnitude);
-  }
-  if (*magnitude > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-  return static_cast<std::int64_t>(*magnitude);
+  std::uint64_t magnitude;
+  if (!parse_int_detail::read_digits(text, magnitude)) return false;
+  const std::uint64_t limit = static_cast<std::uint64_t>(INT64_MAX) + (negative ? 1 : 0);
+  if (magnitude > limit) return false;
+  value = static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
+  return true;
+}
+
+inline std::optional<std::uint64_t> parse_u64(std::string_view text) {
+  std::uint64_t value;
+  if (!read_u64(text, value)) return std::nullopt;
+  return value;
+}
+
+inline std::optional<std::int64_t> parse_i64(std::string_view text) {
+  std::int64_t value;
+  if (!read_i64(text, value)) return std::nullopt;
+  return value;
 }
 
 // Only ASCII digits (no sign), at least one, value at most `max`; leading zeros allowed, any
