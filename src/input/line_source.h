@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "utils/byte_scan.h"
 #include "utils/io_error.h"
 
 namespace seqvet {
@@ -35,6 +36,27 @@ class LineSource {
   // view means the end of the stream. Avoids the copy of read_line_bytes when the line lies
   // within the read buffer.
   [[nodiscard]] std::expected<std::string_view, IoError> next_line();
+
+  // As next_line(), and also stores the offsets of the line's first TABs, up to `Max`, in `tabs`
+  // (none at the end of the stream). The line is scanned once for both.
+  template <std::size_t Max>
+  [[nodiscard]] std::expected<std::string_view, IoError> next_line(TabOffsets<Max>& tabs) {
+    if (pos_ != end_) {
+      const char* const start = data_ + pos_;
+      const std::size_t available = end_ - pos_;
+      const std::size_t lf = find_line_end_and_tabs(std::string_view(start, available), tabs);
+      if (lf < available) {
+        pos_ += lf + 1;
+        last_line_ascii_ = buffer_ascii_;
+        return std::string_view(start, lf + 1);
+      }
+    }
+    // The buffer is used up, or the line runs past it: once per buffer at most.
+    auto line = next_line();
+    tabs.found = 0;
+    if (line) find_line_end_and_tabs(*line, tabs);
+    return line;
+  }
 
   bool is_gzip() const { return decoder_ != nullptr; }
 

@@ -166,6 +166,38 @@ TEST_F(LineSourceTest, LongLineDeliveredWhole) {
   EXPECT_TRUE(end->empty());
 }
 
+// Lines of every length, many of them straddling the ends of the read buffer, come out with the
+// same bytes and the same TAB offsets as a plain reading of the file finds.
+TEST_F(LineSourceTest, TabOffsetsComeWithEachLine) {
+  std::string text;
+  for (std::size_t i = 0; text.size() < 300 * 1024; ++i) {
+    std::string line(i % 97, 'x');
+    for (std::size_t j = i % 5; j < line.size(); j += 3 + i % 7) line[j] = '\t';
+    text += line + (i % 11 == 0 ? "\r\n" : "\n");
+  }
+  text += "\tlast\tline\twithout\tend";
+  auto source = open_input(write("tabs.txt", text));
+  ASSERT_TRUE(source);
+  std::size_t at = 0;
+  for (;;) {
+    TabOffsets<4> tabs;
+    auto line = source->next_line(tabs);
+    ASSERT_TRUE(line);
+    if (line->empty()) break;
+    const std::size_t lf = text.find('\n', at);
+    const std::string expected = text.substr(at, lf == std::string::npos ? lf : lf + 1 - at);
+    ASSERT_EQ(*line, expected);
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < expected.size() && offsets.size() < 4; ++i) {
+      if (expected[i] == '\t') offsets.push_back(i);
+    }
+    ASSERT_EQ(tabs.found, offsets.size()) << at;
+    for (std::size_t i = 0; i < offsets.size(); ++i) EXPECT_EQ(tabs.offsets[i], offsets[i]) << at;
+    at += expected.size();
+  }
+  EXPECT_EQ(at, text.size());
+}
+
 TEST_F(LineSourceTest, ReadLineTextRejectsInvalidUtf8AndMovesOn) {
   auto source = open_input(write("u.txt", "ok\n\xFF\xFE\nafter\n"));
   ASSERT_TRUE(source);

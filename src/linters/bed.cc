@@ -48,25 +48,26 @@ class BedRules {
  public:
   static constexpr std::string_view kUtf8Message = "Invalid non-UTF-8 character in BED file";
   static constexpr std::string_view kCrlfHelp = kCrlfHelpWithNewline;
+  // The first six TABs bound the six columns looked at.
+  static constexpr std::size_t kTabsWanted = kStrandColumn;
+  using Tabs = TabOffsets<kTabsWanted>;
 
-  bool on_line(LintContext& ctx, std::string_view line) {
+  bool on_line(LintContext& ctx, std::string_view line, const Tabs& tabs) {
     // Blank, browser, track and comment lines carry no intervals and are skipped silently.
     if (line.empty() || line.starts_with("browser ") || line.starts_with("track ") ||
         line.front() == '#') {
       return false;
     }
-    check_record(ctx, line);
+    check_record(ctx, line, tabs);
     return true;
   }
 
   void on_end(LintContext&) {}
 
  private:
-  void check_record(LintContext& ctx, std::string_view line) {
-    // The first six TABs bound the six columns looked at; with fewer than two the whole line was
-    // scanned.
-    std::size_t tab_offsets[kStrandColumn];
-    const std::size_t tabs = find_first_bytes(line, '\t', tab_offsets, kStrandColumn);
+  void check_record(LintContext& ctx, std::string_view line, const Tabs& tab_offsets) {
+    // With fewer than two TABs the whole line was scanned.
+    const std::size_t tabs = tab_offsets.found;
     if (tabs < kMandatoryTabs) {
       const std::size_t pieces = count_white_space_pieces(line);
       if (pieces >= kMandatoryColumns) {
@@ -83,7 +84,7 @@ class BedRules {
       return;
     }
 
-    split_columns(line, tab_offsets, tabs, fields_);
+    split_columns(line, tab_offsets.offsets, tabs, fields_);
     const std::string_view chrom = fields_.columns[0];
     check_naming(ctx, line, chrom);
     check_coordinates(ctx, line, chrom, fields_.columns[1], fields_.columns[2]);

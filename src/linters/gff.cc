@@ -48,25 +48,26 @@ bool is_valid_cds_phase(std::string_view phase) {
 struct GffRules {
   static constexpr std::string_view kUtf8Message = "Invalid non-UTF-8 character in GFF/GTF file";
   static constexpr std::string_view kCrlfHelp = kCrlfHelpWithNewline;
+  // The eight TABs of a good record, and a ninth that means too many columns.
+  static constexpr std::size_t kTabsWanted = kGffColumnCount;
+  using Tabs = TabOffsets<kTabsWanted>;
 
   NamingStyleState naming;
 
-  bool on_line(LintContext& ctx, std::string_view line) {
+  bool on_line(LintContext& ctx, std::string_view line, const Tabs& tabs) {
     // Comments and directives alike (##gff-version, ###, ##FASTA, #!...) change nothing: lines
     // after ##FASTA are still taken as feature records.
     if (line.empty() || line.front() == '#') return false;
-    check_record(ctx, line);
+    check_record(ctx, line, tabs);
     return true;
   }
 
   void on_end(LintContext&) {}
 
  private:
-  void check_record(LintContext& ctx, std::string_view line) {
-    // One pass finds the eight TABs of a good record; a ninth means too many columns, and only
-    // then is the rest of the line counted for the message.
-    std::size_t tab_offsets[kGffColumnCount];
-    std::size_t tabs = find_first_bytes(line, '\t', tab_offsets, kGffColumnCount);
+  void check_record(LintContext& ctx, std::string_view line, const Tabs& tab_offsets) {
+    // Only with a ninth TAB is the rest of the line counted, for the message.
+    std::size_t tabs = tab_offsets.found;
     if (tabs == kGffColumnCount) tabs = count_tabs(line);
     if (tabs != kGffColumnCount - 1) {
       if (tabs < kGffColumnCount - 1 &&
@@ -83,7 +84,7 @@ struct GffRules {
       return;
     }
 
-    const GffColumns columns = split_columns(line, tab_offsets);
+    const GffColumns columns = split_columns(line, tab_offsets.offsets);
     const std::string_view seqid = columns[0];
     const std::string_view type = columns[2];
     const std::string_view start_text = columns[3];

@@ -15,12 +15,32 @@ inline std::string_view strip_line_terminator(std::string_view raw) {
   return raw;
 }
 
+// Rules of a tab-separated format name how many leading TABs of each line they look at, and get
+// them with the line, found in the same pass that finds its end.
+template <class Rules>
+concept TabSeparatedRules = requires { Rules::kTabsWanted; };
+
+struct NoTabs {};
+
+template <class Rules>
+struct LineTabsOf {
+  using type = NoTabs;
+};
+
+template <TabSeparatedRules Rules>
+struct LineTabsOf<Rules> {
+  using type = TabOffsets<Rules::kTabsWanted>;
+};
+
 // The line loop shared by every linter. `Rules` supplies the format's texts and logic:
 //   static constexpr std::string_view kUtf8Message;  // GLB003 message
 //   static constexpr std::string_view kCrlfHelp;     // GLB001 help
 //   bool on_line(LintContext&, std::string_view line);  // a decoded, stripped line; returns true
 //                                                      // when the error-limit test follows
 //   void on_end(LintContext&);                         // end-of-input checks
+// Tab-separated rules declare `static constexpr std::size_t kTabsWanted` and take
+//   bool on_line(LintContext&, std::string_view line, const TabOffsets<kTabsWanted>& tabs);
+// with the offsets of the line's first TABs (at most kTabsWanted of them).
 // The loop numbers lines, reports GLB001 once, strips terminators, reports GLB003, applies the
 // per-file error limit and reports read failures as GLB002.
 template <class Rules>
@@ -28,8 +48,15 @@ FileReport run_line_loop(std::string_view path, LineSource& source, const CheckO
                          FileFormat format, Rules& rules) {
   LintContext ctx(path, options, format);
   bool crlf_reported = false;
+  typename LineTabsOf<Rules>::type tabs;
   for (;;) {
-    auto next = source.next_line();
+    auto next = [&] {
+      if constexpr (TabSeparatedRules<Rules>) {
+        return source.next_line(tabs);
+      } else {
+        return source.next_line();
+      }
+    }();
     if (!next) {
       ctx.report.add(read_failure_diagnostic(path, ctx.line_number + 1, next.error()));
       break;
@@ -52,7 +79,13 @@ FileReport run_line_loop(std::string_view path, LineSource& source, const CheckO
       continue;
     }
 
-    if (rules.on_line(ctx, line) && ctx.report.errors >= options.max_errors) break;
+    bool counted;
+    if constexpr (TabSeparatedRules<Rules>) {
+      counted = rules.on_line(ctx, line, tabs);
+    } else {
+      counted = rules.on_line(ctx, line);
+    }
+    if (counted && ctx.report.errors >= options.max_errors) break;
   }
   rules.on_end(ctx);
   ctx.report.lines_scanned = ctx.line_number;

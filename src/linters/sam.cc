@@ -68,6 +68,9 @@ void for_each_tab_field(std::string_view rest, Visit visit) {
 struct SamRules {
   static constexpr std::string_view kUtf8Message = "Invalid non-UTF-8 character in SAM file";
   static constexpr std::string_view kCrlfHelp = kCrlfHelpWithNewline;
+  // The first eleven TABs bound the mandatory fields.
+  static constexpr std::size_t kTabsWanted = kMandatoryFieldCount;
+  using Tabs = TabOffsets<kTabsWanted>;
 
   bool coordinate_sorted = false;
   SamReferenceNames sq_order;
@@ -76,13 +79,13 @@ struct SamRules {
   std::uint64_t last_pos = 0;
   bool unmapped_seen = false;
 
-  bool on_line(LintContext& ctx, std::string_view line) {
+  bool on_line(LintContext& ctx, std::string_view line, const Tabs& tabs) {
     if (line.empty()) return false;
     if (line.front() == '@') {
       read_header_line(line);
       return false;
     }
-    check_record(ctx, line);
+    check_record(ctx, line, tabs);
     return true;
   }
 
@@ -112,11 +115,10 @@ struct SamRules {
     ctx.add(code, severity, false, std::move(message), help, col, line);
   }
 
-  void check_record(LintContext& ctx, std::string_view line) {
-    // The first eleven TABs bound the mandatory fields; fewer than ten means too few fields (and
-    // then the whole line was scanned, so the count is complete).
-    std::size_t tab_offsets[kMandatoryFieldCount];
-    const std::size_t tabs = find_first_bytes(line, '\t', tab_offsets, kMandatoryFieldCount);
+  void check_record(LintContext& ctx, std::string_view line, const Tabs& tab_offsets) {
+    // Fewer than ten TABs means too few fields (and then the whole line was scanned, so the
+    // count is complete).
+    const std::size_t tabs = tab_offsets.found;
     if (tabs + 1 < kMandatoryFieldCount) {
       add(ctx, "SAM001", Severity::Error,
           fmt::format("SAM alignment record has {} fields (expected at least 11 mandatory "
@@ -125,7 +127,7 @@ struct SamRules {
           "Fields: QNAME, FLAG, RNAME, POS, MAPQ, CIGAR, RNEXT, PNEXT, TLEN, SEQ, QUAL", line, 1);
       return;
     }
-    const MandatoryFields fields = split_mandatory_fields(line, tab_offsets, tabs);
+    const MandatoryFields fields = split_mandatory_fields(line, tab_offsets.offsets, tabs);
     const std::string_view flag_text = fields[1];
     const std::string_view rname = fields[2];
     const std::string_view pos_text = fields[3];

@@ -75,8 +75,11 @@ class VcfRules {
  public:
   static constexpr std::string_view kUtf8Message = "Invalid non-UTF-8 character in VCF file";
   static constexpr std::string_view kCrlfHelp = kCrlfHelpWithNewline;
+  // Only the first seven TABs matter: enough columns, and where CHROM, POS and REF lie.
+  static constexpr std::size_t kTabsWanted = kMandatoryTabs;
+  using Tabs = TabOffsets<kTabsWanted>;
 
-  bool on_line(LintContext& ctx, std::string_view line) {
+  bool on_line(LintContext& ctx, std::string_view line, const Tabs& tabs) {
     if (line.empty()) {
       if (column_header_seen_) {
         ctx.add("VCF009", Severity::Warning, true, "Empty line in VCF data section",
@@ -94,7 +97,7 @@ class VcfRules {
       if (line.starts_with(kColumnHeaderPrefix)) check_column_header(ctx, line);
       return false;
     }
-    check_record(ctx, line);
+    check_record(ctx, line, tabs);
     return true;
   }
 
@@ -134,10 +137,8 @@ class VcfRules {
     column_header_seen_ = true;
   }
 
-  void check_record(LintContext& ctx, std::string_view line) {
-    // Only the first seven TABs matter: enough columns, and where CHROM, POS and REF lie.
-    std::size_t tab_offsets[kMandatoryTabs];
-    const std::size_t tabs = find_first_bytes(line, '\t', tab_offsets, kMandatoryTabs);
+  void check_record(LintContext& ctx, std::string_view line, const Tabs& tab_offsets) {
+    const std::size_t tabs = tab_offsets.found;
     if (tabs < kMandatoryTabs) {
       if (classify_delimiter(line, kMandatoryColumns) == DelimiterFinding::SpacesInsteadOfTabs) {
         ctx.add("VCF001", Severity::Error, true, std::string(kSpacesInsteadOfTabMessage),
@@ -152,7 +153,7 @@ class VcfRules {
       return;
     }
 
-    const RecordFields fields = split_record(line, tab_offsets);
+    const RecordFields fields = split_record(line, tab_offsets.offsets);
     check_naming(ctx, line, fields.chrom);
     check_position(ctx, line, fields);
     check_ref(ctx, line, fields.ref);

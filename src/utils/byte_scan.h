@@ -183,6 +183,81 @@ inline std::size_t find_first_bytes(std::string_view text, char byte, std::size_
   return found;
 }
 
+// Offsets of the first TABs of a line, at most `Max` of them, as found while looking for its end.
+template <std::size_t Max>
+struct TabOffsets {
+  std::size_t offsets[Max];
+  std::size_t found = 0;
+};
+
+// Offset of the first LF of `text`, or its size when there is none; on the way, stores the
+// offsets of the TABs before that LF in `tabs`, up to `Max` of them. One pass serves both, so a
+// tab-separated record is read once to find its end and its columns.
+template <std::size_t Max>
+inline std::size_t find_line_end_and_tabs(std::string_view text, TabOffsets<Max>& tabs) {
+  static_assert(Max > 0);
+  // The count lives in a register until the end; `done` stores it.
+  std::size_t found = 0;
+  auto done = [&](std::size_t lf) {
+    tabs.found = found;
+    return lf;
+  };
+  const char* const begin = text.data();
+  const char* p = begin;
+  const char* const end = p + text.size();
+#if defined(__SSE2__)
+  // Records TABs from `mask` (bits for the bytes from `base` onwards) while there is room.
+  auto take = [&](unsigned mask, const char* base) {
+    const std::size_t offset = static_cast<std::size_t>(base - begin);
+    while (mask != 0 && found < Max) {
+      tabs.offsets[found++] = offset + static_cast<std::size_t>(__builtin_ctz(mask));
+      mask &= mask - 1;
+    }
+  };
+  const __m128i newline = _mm_set1_epi8('\n');
+  const __m128i tab = _mm_set1_epi8('\t');
+  // Looks at the sixteen bytes at `at` less the first `shift` ones, which start at `base`;
+  // returns where their first LF is, or null.
+  auto step = [&](const char* at, const char* base, unsigned shift) -> const char* {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const unsigned lf =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newline))) >> shift;
+    const unsigned tab_bits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, tab))) >> shift;
+    if (lf != 0) {
+      take(tab_bits & ((lf & (0u - lf)) - 1), base);
+      return base + __builtin_ctz(lf);
+    }
+    take(tab_bits, base);
+    return nullptr;
+  };
+  if (end - p >= 16) {
+    while (end - p >= 16) {
+      if (const char* lf = step(p, p, 0)) return done(static_cast<std::size_t>(lf - begin));
+      p += 16;
+      // Once the TABs wanted are known, only the LF is left to find.
+      if (found == Max) {
+        const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        return done(lf == nullptr ? text.size()
+                                  : static_cast<std::size_t>(static_cast<const char*>(lf) - begin));
+      }
+    }
+    // The last sixteen bytes of the text, less the ones already looked at.
+    if (p < end) {
+      if (const char* lf = step(end - 16, p, static_cast<unsigned>(16 - (end - p)))) {
+        return done(static_cast<std::size_t>(lf - begin));
+      }
+    }
+    return done(text.size());
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p == '\n') return done(static_cast<std::size_t>(p - begin));
+    if (*p == '\t' && found < Max) tabs.offsets[found++] = static_cast<std::size_t>(p - begin);
+  }
+  return done(text.size());
+}
+
 // Whether `a` and `b` hold the same bytes. Names of contigs are short, so up to sixteen bytes are
 // compared with at most four loads and no call; longer texts go to memcmp.
 inline bool same_bytes(std::string_view a, std::string_view b) {
