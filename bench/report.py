@@ -19,6 +19,21 @@ TIME_TARGETS = {
 }
 
 
+# The field's tools are not run by this suite. Their throughput on this class of machine (2 cores,
+# page cache warm, medians of 5) as recorded when the benchmark was specified: label ->
+# (command, uncompressed MB, median seconds).
+PEER_FIGURES = {
+    "reads.fastq": ("seqkit stats (seqkit seq -v: 0.71 s)", 500, 0.59),
+    "reads.fastq.gz": ("seqkit seq -v", 500, 3.1),
+    "genome.fa": ("seqkit seq -v", 500, 0.98),
+    "calls.vcf": ("bcftools view -Ou -o /dev/null", 300, 3.0),
+    "aligned.sam": ("samtools view -c", 500, 0.50),
+    "aligned.sam.gz": ("samtools view -c", 500, 2.5),
+    "peaks.bed": ("bedtools merge", 300, 2.1),
+    "genes.gff3": ("gt gff3validator", 300, 18.0),
+}
+
+
 def fmt_s(x):
     return f"{x:.3f}" if x < 10 else f"{x:.2f}"
 
@@ -48,7 +63,7 @@ def main():
         ap.add_argument("--" + opt, default="?")
     a = ap.parse_args()
 
-    rows, notes, misses = [], [], []
+    rows, notes, misses, peers = [], [], [], []
     with open(a.manifest, encoding="utf-8") as fh:
         for line in fh:
             kind, label, file_bytes, data_bytes, path, peak, longest, status, note = line.rstrip("\n").split("\t")
@@ -77,6 +92,11 @@ def main():
                         misses.append(f"{label}: memory {peak_kib / 1024:.1f} MiB ({mem_text})")
                     peak_text = f"{peak_kib / 1024:.1f}" if peak_kib is not None else "—"
                     mem_cell = f"{mem_text} {mem_verdict}".strip()
+                    if label in PEER_FIGURES and med > 0:
+                        command, peer_mb, peer_s = PEER_FIGURES[label]
+                        ours = data_bytes / 1e6 / med
+                        theirs = peer_mb / peer_s
+                        peers.append([label, command, f"{theirs:.0f}", f"{ours:.0f}", f"{ours / theirs:.1f}×"])
                     rows.append([label, mb, r["command"], fmt_s(med), f"{sd:.3f}", mbps,
                                  f"{ratio:.2f}", f"{target_text}{verdict}", peak_text, mem_cell])
                 else:
@@ -109,6 +129,15 @@ def main():
     for r in rows:
         out.append("| " + " | ".join(c.replace("|", "\\|") for c in r) + " |")
     out.append("")
+    if peers:
+        out.append("Peers (not run here; throughput recorded for them on this class of machine):")
+        out.append("")
+        peer_head = ["file", "peer command", "peer MB/s", "seqvet MB/s", "seqvet speed-up"]
+        out.append("| " + " | ".join(peer_head) + " |")
+        out.append("|" + "|".join(["---"] * len(peer_head)) + "|")
+        for r in peers:
+            out.append("| " + " | ".join(r) + " |")
+        out.append("")
     out.append("Targets missed: " + ("none" if not misses else str(len(misses))))
     for m in misses:
         out.append(f"- {m}")

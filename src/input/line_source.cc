@@ -108,7 +108,7 @@ std::expected<std::size_t, IoError> LineSource::fill() {
       }
       data_ = block->data();
       end_ = block->size();
-      buffer_ascii_ = ascii_prefix_length(*block) == end_;
+      buffer_ascii_ = is_all_ascii(*block);
       return end_;
     }
     data_ = buffer_.get();
@@ -119,7 +119,7 @@ std::expected<std::size_t, IoError> LineSource::fill() {
       return std::unexpected(error_);
     }
     end_ = *got;
-    buffer_ascii_ = ascii_prefix_length(std::string_view(data_, end_)) == end_;
+    buffer_ascii_ = is_all_ascii(std::string_view(data_, end_));
     return end_;
   }
   data_ = buffer_.get();
@@ -130,7 +130,7 @@ std::expected<std::size_t, IoError> LineSource::fill() {
     return std::unexpected(error_);
   }
   end_ = static_cast<std::size_t>(got);
-  buffer_ascii_ = ascii_prefix_length(std::string_view(data_, end_)) == end_;
+  buffer_ascii_ = is_all_ascii(std::string_view(data_, end_));
   return end_;
 }
 

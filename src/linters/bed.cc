@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,21 +24,6 @@ constexpr std::size_t kMandatoryColumns = 3;
 constexpr std::size_t kMandatoryTabs = kMandatoryColumns - 1;
 constexpr std::size_t kStrandColumn = 6;
 
-// The first six columns of a record split at TABs; `count` is the number of columns, counted up
-// to seven (only whether there are six or more matters). Later columns are never looked at.
-struct BedFields {
-  std::array<std::string_view, kStrandColumn> columns;
-  std::size_t count = 0;
-};
-
-// `tabs` holds the offsets of the first `found` TABs (at most six: the ones that bound the first
-// six columns).
-void split_columns(std::string_view line, const std::size_t* tabs, std::size_t found,
-                   BedFields& fields) {
-  fields.count = found + 1;  // at least this many columns; only "six or more" matters
-  split_tab_columns(line, tabs, found, fields.columns.data(), fields.columns.size());
-}
-
 bool is_valid_strand(std::string_view strand) {
   return strand == "+" || strand == "-" || strand == ".";
 }
@@ -54,8 +38,10 @@ class BedRules {
 
   bool on_line(LintContext& ctx, std::string_view line, const Tabs& tabs) {
     // Blank, browser, track and comment lines carry no intervals and are skipped silently.
-    if (line.empty() || line.starts_with("browser ") || line.starts_with("track ") ||
-        line.front() == '#') {
+    if (line.empty()) return false;
+    const char first = line.front();
+    if (first == '#' || (first == 'b' && line.starts_with("browser ")) ||
+        (first == 't' && line.starts_with("track "))) {
       return false;
     }
     check_record(ctx, line, tabs);
@@ -84,11 +70,15 @@ class BedRules {
       return;
     }
 
-    split_columns(line, tab_offsets.offsets, tabs, fields_);
-    const std::string_view chrom = fields_.columns[0];
+    // Columns after the sixth are never looked at.
+    const std::size_t* offsets = tab_offsets.offsets;
+    const std::string_view chrom = tab_column(line, offsets, tabs, 0);
     check_naming(ctx, line, chrom);
-    check_coordinates(ctx, line, chrom, fields_.columns[1], fields_.columns[2]);
-    if (fields_.count >= kStrandColumn) check_strand(ctx, line, fields_.columns[5]);
+    check_coordinates(ctx, line, chrom, tab_column(line, offsets, tabs, 1),
+                      tab_column(line, offsets, tabs, 2));
+    if (tabs + 1 >= kStrandColumn) {
+      check_strand(ctx, line, tab_column(line, offsets, tabs, kStrandColumn - 1));
+    }
   }
 
   void check_naming(LintContext& ctx, std::string_view line, std::string_view chrom) {
@@ -149,7 +139,6 @@ class BedRules {
   NamingStyleState naming_style_;
   std::string prev_chrom_;
   std::int64_t prev_start_ = 0;
-  BedFields fields_;  // views into the current line only
 };
 
 }  // namespace

@@ -69,6 +69,26 @@ inline std::size_t ascii_prefix_length(std::string_view text) {
   return static_cast<std::size_t>(p - begin);
 }
 
+// Whether every byte of `text` is ASCII (below 0x80). Reads sixty-four bytes per test, for
+// whole read buffers.
+inline bool is_all_ascii(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+#if defined(__SSE2__)
+  auto load = [](const char* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  };
+  while (end - p >= 64) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(load(p), load(p + 16)),
+                                     _mm_or_si128(load(p + 32), load(p + 48)));
+    if (_mm_movemask_epi8(any) != 0) return false;
+    p += 64;
+  }
+#endif
+  return ascii_prefix_length(std::string_view(p, static_cast<std::size_t>(end - p))) ==
+         static_cast<std::size_t>(end - p);
+}
+
 // Length of the leading run of bytes of `text` that lie within [lo, hi] once `fold` is OR-ed
 // into them (0x20 folds ASCII upper case onto lower case); both bounds below 0x80.
 inline std::size_t prefix_length_folded_range(std::string_view text, char fold, char lo, char hi) {
@@ -186,8 +206,10 @@ inline std::size_t find_first_bytes(std::string_view text, char byte, std::size_
 // Offsets of the first TABs of a line, at most `Max` of them, as found while looking for its end.
 template <std::size_t Max>
 struct TabOffsets {
-  std::size_t offsets[Max];
-  std::size_t found = 0;
+  // Room past Max for the TABs of the sixteen-byte step that reaches Max, so that a step stores
+  // its TABs without counting each against Max.
+  std::size_t offsets[Max + 16];
+  std::size_t found = 0;  // at most Max
 };
 
 // Offset of the first LF of `text`, or its size when there is none; on the way, stores the
@@ -199,17 +221,19 @@ inline std::size_t find_line_end_and_tabs(std::string_view text, TabOffsets<Max>
   // The count lives in a register until the end; `done` stores it.
   std::size_t found = 0;
   auto done = [&](std::size_t lf) {
-    tabs.found = found;
+    tabs.found = found < Max ? found : Max;
     return lf;
   };
   const char* const begin = text.data();
   const char* p = begin;
   const char* const end = p + text.size();
 #if defined(__SSE2__)
-  // Records TABs from `mask` (bits for the bytes from `base` onwards) while there is room.
+  // Records the TABs of `mask` (bits for the bytes from `base` onwards, at most sixteen) unless
+  // Max are known already.
   auto take = [&](unsigned mask, const char* base) {
+    if (found >= Max) return;
     const std::size_t offset = static_cast<std::size_t>(base - begin);
-    while (mask != 0 && found < Max) {
+    while (mask != 0) {
       tabs.offsets[found++] = offset + static_cast<std::size_t>(__builtin_ctz(mask));
       mask &= mask - 1;
     }
@@ -236,7 +260,7 @@ inline std::size_t find_line_end_and_tabs(std::string_view text, TabOffsets<Max>
       if (const char* lf = step(p, p, 0)) return done(static_cast<std::size_t>(lf - begin));
       p += 16;
       // Once the TABs wanted are known, only the LF is left to find.
-      if (found == Max) {
+      if (found >= Max) {
         const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
         return done(lf == nullptr ? text.size()
                                   : static_cast<std::size_t>(static_cast<const char*>(lf) - begin));

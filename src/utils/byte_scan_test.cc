@@ -15,7 +15,7 @@ TEST(ByteScanTest, AgreesWithScalarDefinitions) {
   std::mt19937 rng(7);
   const std::string alphabet = std::string("ACGTNacgtn\t!~ \x7f\x80\xff", 18) + "XR.@[`{zZ";
   for (int round = 0; round < 3000; ++round) {
-    std::string text(rng() % 70, 'A');
+    std::string text(rng() % (round % 10 == 0 ? 300 : 70), 'A');
     for (char& c : text) {
       // Mostly valid bytes, so that long valid prefixes and late faults are both exercised.
       c = rng() % 10 < 8 ? "ACGT"[rng() % 4] : alphabet[rng() % alphabet.size()];
@@ -35,6 +35,7 @@ TEST(ByteScanTest, AgreesWithScalarDefinitions) {
     }
     EXPECT_EQ(count_byte(text, '\t'), tabs);
     EXPECT_EQ(ascii_prefix_length(text), ascii);
+    EXPECT_EQ(is_all_ascii(text), ascii == text.size());
     EXPECT_EQ(prefix_length_in_range(text, 33, 126), in_range);
     EXPECT_EQ(prefix_length_acgtn(text), acgtn);
     EXPECT_EQ(prefix_length_letters(text), letters);
