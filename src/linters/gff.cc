@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -21,15 +20,6 @@ namespace {
 
 // seqid, source, type, start, end, score, strand, phase, attributes.
 constexpr std::size_t kGffColumnCount = 9;
-using GffColumns = std::array<std::string_view, kGffColumnCount>;
-
-// The nine columns of a record whose eight TABs are at `tabs` (empty columns kept).
-GffColumns split_columns(std::string_view line, const std::size_t* tabs) {
-  GffColumns columns;
-  split_tab_columns(line, tabs, kGffColumnCount - 1, columns.data(), columns.size());
-  return columns;
-}
-
 bool is_cds_type(std::string_view type) {
   if (type.size() != 3) return false;
   const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
@@ -84,18 +74,19 @@ struct GffRules {
       return;
     }
 
-    const GffColumns columns = split_columns(line, tab_offsets.offsets);
-    const std::string_view seqid = columns[0];
-    const std::string_view type = columns[2];
-    const std::string_view start_text = columns[3];
-    const std::string_view end_text = columns[4];
-    const std::string_view strand = columns[6];
-    const std::string_view phase = columns[7];
+    const std::size_t* offsets = tab_offsets.offsets;
+    auto column = [&](std::size_t i) { return tab_column(line, offsets, tabs, i); };
+    const std::string_view seqid = column(0);
+    const std::string_view type = column(2);
+    const std::string_view start_text = column(3);
+    const std::string_view end_text = column(4);
+    const std::string_view strand = column(6);
+    const std::string_view phase = column(7);
 
     check_seqid_style(ctx, line, seqid);
 
     // 1-based byte column at which the start column begins.
-    const std::uint64_t start_col = seqid.size() + columns[1].size() + type.size() + 4;
+    const std::uint64_t start_col = offsets[2] + 2;
     std::int64_t start = 0;
     std::int64_t end = 0;
     if (!(read_i64(start_text, start) & read_i64(end_text, end))) {

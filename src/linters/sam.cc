@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,21 +21,10 @@ namespace {
 
 // QNAME, FLAG, RNAME, POS, MAPQ, CIGAR, RNEXT, PNEXT, TLEN, SEQ, QUAL.
 constexpr std::size_t kMandatoryFieldCount = 11;
-using MandatoryFields = std::array<std::string_view, kMandatoryFieldCount>;
 
 constexpr std::uint64_t kMaxFlag = 65535;
 constexpr std::uint64_t kFirstReservedFlag = 4096;  // bits above 0x800
 constexpr std::uint64_t kMaxMapq = 255;
-
-// The mandatory fields of a record whose first TABs are at `tabs` (`found` of them, at least
-// ten); the eleventh field ends at the next TAB or at the end of the line, so optional fields
-// after QUAL are left out.
-MandatoryFields split_mandatory_fields(std::string_view line, const std::size_t* tabs,
-                                       std::size_t found) {
-  MandatoryFields fields;
-  split_tab_columns(line, tabs, found, fields.data(), fields.size());
-  return fields;
-}
 
 bool is_cigar_op(char c) { return std::string_view("MIDNSHP=X").find(c) != std::string_view::npos; }
 
@@ -127,14 +115,17 @@ struct SamRules {
           "Fields: QNAME, FLAG, RNAME, POS, MAPQ, CIGAR, RNEXT, PNEXT, TLEN, SEQ, QUAL", line, 1);
       return;
     }
-    const MandatoryFields fields = split_mandatory_fields(line, tab_offsets.offsets, tabs);
-    const std::string_view flag_text = fields[1];
-    const std::string_view rname = fields[2];
-    const std::string_view pos_text = fields[3];
-    const std::string_view mapq = fields[4];
-    const std::string_view cigar = fields[5];
-    const std::string_view seq = fields[9];
-    const std::string_view qual = fields[10];
+    // The eleventh field ends at the next TAB or at the end of the line, so optional fields
+    // after QUAL are left out.
+    const std::size_t* offsets = tab_offsets.offsets;
+    auto field = [&](std::size_t i) { return tab_column(line, offsets, tabs, i); };
+    const std::string_view flag_text = field(1);
+    const std::string_view rname = field(2);
+    const std::string_view pos_text = field(3);
+    const std::string_view mapq = field(4);
+    const std::string_view cigar = field(5);
+    const std::string_view seq = field(9);
+    const std::string_view qual = field(10);
 
     const auto flag = parse_digits_at_most(flag_text, kMaxFlag);
     if (!flag) {

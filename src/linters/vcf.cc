@@ -12,6 +12,7 @@
 #include "linters/delimiter_check.h"
 #include "linters/line_loop.h"
 #include "linters/naming_style_report.h"
+#include "linters/tab_columns.h"
 #include "utils/byte_scan.h"
 #include "utils/chr/naming_style.h"
 #include "utils/parse_int.h"
@@ -47,10 +48,7 @@ struct RecordFields {
 
 // CHROM, POS and REF of a record whose first TABs are at `tabs` (at least four of them).
 RecordFields split_record(std::string_view line, const std::size_t* tabs) {
-  const char* const data = line.data();
-  return {std::string_view(data, tabs[0]),
-          std::string_view(data + tabs[0] + 1, tabs[1] - tabs[0] - 1),
-          std::string_view(data + tabs[2] + 1, tabs[3] - tabs[2] - 1)};
+  return {tab_column(line, tabs, 4, 0), tab_column(line, tabs, 4, 1), tab_column(line, tabs, 4, 3)};
 }
 
 bool is_reference_base(char c) {
