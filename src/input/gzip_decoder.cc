@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "input/read_retrying.h"
+
 namespace seqvet {
 namespace {
 
@@ -59,10 +61,7 @@ std::expected<std::size_t, IoError> GzipDecoder::read(char* out, std::size_t cap
   };
   for (;;) {
     if (s.inflate.avail_in == 0 && !s.input_ended) {
-      ssize_t got;
-      do {
-        got = ::read(s.fd, s.input, sizeof s.input);
-      } while (got < 0 && errno == EINTR);
+      const ssize_t got = read_retrying(s.fd, s.input, sizeof s.input);
       if (got < 0) return fail(os_error(errno));
       if (got == 0) {
         s.input_ended = true;

@@ -10,6 +10,7 @@
 
 #include "input/background_stream.h"
 #include "input/gzip_decoder.h"
+#include "input/read_retrying.h"
 #include "utils/byte_scan.h"
 #include "utils/lowercase.h"
 #include "utils/path_text.h"
@@ -19,14 +20,6 @@ namespace seqvet {
 namespace {
 
 constexpr std::size_t kReadBufferSize = 128 * 1024;
-
-ssize_t read_retrying(int fd, void* out, std::size_t size) {
-  ssize_t got;
-  do {
-    got = ::read(fd, out, size);
-  } while (got < 0 && errno == EINTR);
-  return got;
-}
 
 // Reads up to two bytes from the start of `fd`; returns how many were read (a read error counts
 // as fewer than two).
