@@ -11,6 +11,11 @@ namespace seqvet {
 
 // Removes every trailing LF and CR, whatever their number and order.
 inline std::string_view strip_line_terminator(std::string_view raw) {
+  // Most lines end in one LF after a byte that is neither.
+  if (raw.size() >= 2 && raw.back() == '\n' && raw[raw.size() - 2] != '\r' &&
+      raw[raw.size() - 2] != '\n') {
+    return raw.substr(0, raw.size() - 1);
+  }
   while (!raw.empty() && (raw.back() == '\n' || raw.back() == '\r')) raw.remove_suffix(1);
   return raw;
 }
