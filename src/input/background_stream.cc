@@ -12,8 +12,8 @@
 namespace seqvet {
 namespace {
 
-constexpr std::size_t kBlockSize = 512 * 1024;
-constexpr std::size_t kBlocksAhead = 4;
+constexpr std::size_t kBlockSize = 128 * 1024;
+constexpr std::size_t kBlocksAhead = 8;
 
 std::atomic<bool> g_background_decoding{false};
 
@@ -34,7 +34,7 @@ class BackgroundStream final : public ByteStream {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
-    changed_.notify_all();
+    block_free_.notify_all();
     worker_.join();
   }
 
@@ -80,7 +80,9 @@ class BackgroundStream final : public ByteStream {
       std::unique_ptr<Block> block;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stopping_ || !free_.empty(); });
+        producer_waiting_ = true;
+        block_free_.wait(lock, [&] { return stopping_ || !free_.empty(); });
+        producer_waiting_ = false;
         if (stopping_) return;
         block = std::move(free_.back());
         free_.pop_back();
@@ -96,7 +98,8 @@ class BackgroundStream final : public ByteStream {
         block->size = *got;
         ready_.push_back(std::move(block));
       }
-      changed_.notify_all();
+      // Only a sleeping reader needs the system to wake it.
+      if (reader_waiting_) block_ready_.notify_one();
       if (finished_) return;
     }
   }
@@ -109,7 +112,9 @@ class BackgroundStream final : public ByteStream {
   // The next decoded block, or null at the end of the stream (error_ set on a failure).
   std::unique_ptr<Block> take() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !ready_.empty() || finished_; });
+    reader_waiting_ = true;
+    block_ready_.wait(lock, [&] { return !ready_.empty() || finished_; });
+    reader_waiting_ = false;
     if (!ready_.empty()) {
       auto block = std::move(ready_.front());
       ready_.pop_front();
@@ -120,20 +125,23 @@ class BackgroundStream final : public ByteStream {
   }
 
   void recycle(std::unique_ptr<Block> block) {
-    {
-      std::lock_guard lock(mutex_);
-      free_.push_back(std::move(block));
-    }
-    changed_.notify_all();
+    std::lock_guard lock(mutex_);
+    free_.push_back(std::move(block));
+    if (producer_waiting_) block_free_.notify_one();
   }
 
   std::unique_ptr<ByteStream> inner_;
+  // Each side sleeps on its own condition; a side notifies only when the other sleeps, so a
+  // hand-off between two running threads makes no system call.
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable block_ready_;  // the reader waits here
+  std::condition_variable block_free_;   // the helper waits here
   std::deque<std::unique_ptr<Block>> ready_;
   std::vector<std::unique_ptr<Block>> free_;
   bool finished_ = false;
   bool stopping_ = false;
+  bool reader_waiting_ = false;
+  bool producer_waiting_ = false;
   std::optional<IoError> final_error_;
   // Reader side only.
   std::unique_ptr<Block> current_;
