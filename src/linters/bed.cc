@@ -71,13 +71,12 @@ class BedRules {
     }
 
     // Columns after the sixth are never looked at.
-    const std::size_t* offsets = tab_offsets.offsets;
-    const std::string_view chrom = tab_column(line, offsets, tabs, 0);
+    const std::string_view chrom = tab_column(line, tab_offsets, 0);
     check_naming(ctx, line, chrom);
-    check_coordinates(ctx, line, chrom, tab_column(line, offsets, tabs, 1),
-                      tab_column(line, offsets, tabs, 2));
+    check_coordinates(ctx, line, chrom, tab_column(line, tab_offsets, 1),
+                      tab_column(line, tab_offsets, 2));
     if (tabs + 1 >= kStrandColumn) {
-      check_strand(ctx, line, tab_column(line, offsets, tabs, kStrandColumn - 1));
+      check_strand(ctx, line, tab_column(line, tab_offsets, kStrandColumn - 1));
     }
   }
 

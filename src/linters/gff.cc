@@ -74,19 +74,17 @@ struct GffRules {
       return;
     }
 
-    const std::size_t* offsets = tab_offsets.offsets;
-    auto column = [&](std::size_t i) { return tab_column(line, offsets, tabs, i); };
-    const std::string_view seqid = column(0);
-    const std::string_view type = column(2);
-    const std::string_view start_text = column(3);
-    const std::string_view end_text = column(4);
-    const std::string_view strand = column(6);
-    const std::string_view phase = column(7);
+    const std::string_view seqid = tab_column(line, tab_offsets, 0);
+    const std::string_view type = tab_column(line, tab_offsets, 2);
+    const std::string_view start_text = tab_column(line, tab_offsets, 3);
+    const std::string_view end_text = tab_column(line, tab_offsets, 4);
+    const std::string_view strand = tab_column(line, tab_offsets, 6);
+    const std::string_view phase = tab_column(line, tab_offsets, 7);
 
     check_seqid_style(ctx, line, seqid);
 
     // 1-based byte column at which the start column begins.
-    const std::uint64_t start_col = offsets[2] + 2;
+    const std::uint64_t start_col = tab_offsets.offsets[2] + 2;
     std::int64_t start = 0;
     std::int64_t end = 0;
     if (!(read_i64(start_text, start) & read_i64(end_text, end))) {

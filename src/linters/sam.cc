@@ -117,15 +117,13 @@ struct SamRules {
     }
     // The eleventh field ends at the next TAB or at the end of the line, so optional fields
     // after QUAL are left out.
-    const std::size_t* offsets = tab_offsets.offsets;
-    auto field = [&](std::size_t i) { return tab_column(line, offsets, tabs, i); };
-    const std::string_view flag_text = field(1);
-    const std::string_view rname = field(2);
-    const std::string_view pos_text = field(3);
-    const std::string_view mapq = field(4);
-    const std::string_view cigar = field(5);
-    const std::string_view seq = field(9);
-    const std::string_view qual = field(10);
+    const std::string_view flag_text = tab_column(line, tab_offsets, 1);
+    const std::string_view rname = tab_column(line, tab_offsets, 2);
+    const std::string_view pos_text = tab_column(line, tab_offsets, 3);
+    const std::string_view mapq = tab_column(line, tab_offsets, 4);
+    const std::string_view cigar = tab_column(line, tab_offsets, 5);
+    const std::string_view seq = tab_column(line, tab_offsets, 9);
+    const std::string_view qual = tab_column(line, tab_offsets, 10);
 
     const auto flag = parse_digits_at_most(flag_text, kMaxFlag);
     if (!flag) {

@@ -47,8 +47,9 @@ struct RecordFields {
 };
 
 // CHROM, POS and REF of a record whose first TABs are at `tabs` (at least four of them).
-RecordFields split_record(std::string_view line, const std::size_t* tabs) {
-  return {tab_column(line, tabs, 4, 0), tab_column(line, tabs, 4, 1), tab_column(line, tabs, 4, 3)};
+template <std::size_t Max>
+RecordFields split_record(std::string_view line, const TabOffsets<Max>& tabs) {
+  return {tab_column(line, tabs, 0), tab_column(line, tabs, 1), tab_column(line, tabs, 3)};
 }
 
 bool is_reference_base(char c) {
@@ -151,7 +152,7 @@ class VcfRules {
       return;
     }
 
-    const RecordFields fields = split_record(line, tab_offsets.offsets);
+    const RecordFields fields = split_record(line, tab_offsets);
     check_naming(ctx, line, fields.chrom);
     check_position(ctx, line, fields);
     check_ref(ctx, line, fields.ref);
