@@ -45,28 +45,57 @@ inline std::size_t count_byte(std::string_view text, char byte) {
   return count;
 }
 
-// Length of the leading run of ASCII bytes (below 0x80) of `text`.
-inline std::size_t ascii_prefix_length(std::string_view text) {
+// Length of the leading run of bytes of `text` that pass a test: `outside_at(p)` gives the mask
+// of the sixteen bytes at p that fail it, `fails(c)` the same for one byte. Texts of sixteen
+// bytes or more are read sixteen at a time, the last sixteen overlapping the ones before; shorter
+// ones byte by byte.
+template <class OutsideAt, class Fails>
+inline std::size_t leading_run(std::string_view text, OutsideAt outside_at, Fails fails) {
   const char* const begin = text.data();
   const char* p = begin;
   const char* const end = p + text.size();
 #if defined(__SSE2__)
-  while (end - p >= 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int mask = _mm_movemask_epi8(chunk);
-    if (mask != 0)
-      return static_cast<std::size_t>(p - begin) + __builtin_ctz(static_cast<unsigned>(mask));
-    p += 16;
+  if (end - p >= 16) {
+    while (end - p >= 16) {
+      const unsigned outside = outside_at(p);
+      if (outside != 0) return static_cast<std::size_t>(p - begin) + __builtin_ctz(outside);
+      p += 16;
+    }
+    // The last sixteen bytes of the text, less the ones already looked at.
+    if (p < end) {
+      const unsigned outside = outside_at(end - 16) >> (16 - (end - p));
+      if (outside != 0) return static_cast<std::size_t>(p - begin) + __builtin_ctz(outside);
+    }
+    return text.size();
   }
+#else
+  (void)outside_at;
 #endif
-  while (end - p >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if ((word & 0x8080808080808080ULL) != 0) break;
-    p += 8;
-  }
-  while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
+  while (p < end && !fails(*p)) ++p;
   return static_cast<std::size_t>(p - begin);
+}
+
+#if defined(__SSE2__)
+inline __m128i load16(const char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline unsigned byte_mask(__m128i bytes) { return static_cast<unsigned>(_mm_movemask_epi8(bytes)); }
+#endif
+
+// Length of the leading run of ASCII bytes (below 0x80) of `text`.
+inline std::size_t ascii_prefix_length(std::string_view text) {
+  return leading_run(
+      text,
+      [](const char* at) {
+#if defined(__SSE2__)
+        return byte_mask(load16(at));
+#else
+        (void)at;
+        return 0u;
+#endif
+      },
+      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 // Whether every byte of `text` is ASCII (below 0x80). Reads sixty-four bytes per test, for
@@ -75,12 +104,10 @@ inline bool is_all_ascii(std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
 #if defined(__SSE2__)
-  auto load = [](const char* at) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  };
+  auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
   while (end - p >= 64) {
-    const __m128i any = _mm_or_si128(_mm_or_si128(load(p), load(p + 16)),
-                                     _mm_or_si128(load(p + 32), load(p + 48)));
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(load(p), load(p + 16)), _mm_or_si128(load(p + 32), load(p + 48)));
     if (_mm_movemask_epi8(any) != 0) return false;
     p += 64;
   }
@@ -92,30 +119,29 @@ inline bool is_all_ascii(std::string_view text) {
 // Length of the leading run of bytes of `text` that lie within [lo, hi] once `fold` is OR-ed
 // into them (0x20 folds ASCII upper case onto lower case); both bounds below 0x80.
 inline std::size_t prefix_length_folded_range(std::string_view text, char fold, char lo, char hi) {
-  const char* const begin = text.data();
-  const char* p = begin;
-  const char* const end = p + text.size();
 #if defined(__SSE2__)
   // Signed compares: bytes of 0x80 and above are negative, so below `lo`.
   const __m128i fold_bits = _mm_set1_epi8(fold);
   const __m128i below = _mm_set1_epi8(static_cast<char>(lo - 1));
   const __m128i above = _mm_set1_epi8(static_cast<char>(hi + 1));
-  while (end - p >= 16) {
-    const __m128i chunk =
-        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold_bits);
-    const __m128i inside =
-        _mm_and_si128(_mm_cmpgt_epi8(chunk, below), _mm_cmplt_epi8(chunk, above));
-    const unsigned outside = ~static_cast<unsigned>(_mm_movemask_epi8(inside)) & 0xFFFFu;
-    if (outside != 0) return static_cast<std::size_t>(p - begin) + __builtin_ctz(outside);
-    p += 16;
-  }
 #endif
-  while (p < end) {
-    const auto folded = static_cast<signed char>(*p | fold);
-    if (folded < lo || folded > hi) break;
-    ++p;
-  }
-  return static_cast<std::size_t>(p - begin);
+  return leading_run(
+      text,
+      [&](const char* at) {
+#if defined(__SSE2__)
+        const __m128i chunk = _mm_or_si128(load16(at), fold_bits);
+        return ~byte_mask(
+                   _mm_and_si128(_mm_cmpgt_epi8(chunk, below), _mm_cmplt_epi8(chunk, above))) &
+               0xFFFFu;
+#else
+        (void)at;
+        return 0u;
+#endif
+      },
+      [&](char c) {
+        const auto folded = static_cast<signed char>(c | fold);
+        return folded < lo || folded > hi;
+      });
 }
 
 // Length of the leading run of bytes of `text` within [lo, hi]; both bounds below 0x80.
@@ -131,32 +157,31 @@ inline std::size_t prefix_length_letters(std::string_view text) {
 // Length of the leading run of bytes of `text` that are one of A, C, G, T, N in either case: the
 // bulk of sequence data, checked sixteen bytes at a time.
 inline std::size_t prefix_length_acgtn(std::string_view text) {
-  const char* const begin = text.data();
-  const char* p = begin;
-  const char* const end = p + text.size();
 #if defined(__SSE2__)
   const __m128i lower = _mm_set1_epi8(0x20);
   const __m128i a = _mm_set1_epi8('a'), c = _mm_set1_epi8('c'), g = _mm_set1_epi8('g');
   const __m128i t = _mm_set1_epi8('t'), n = _mm_set1_epi8('n');
-  while (end - p >= 16) {
-    const __m128i chunk = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lower);
-    const __m128i hit =
-        _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, a), _mm_cmpeq_epi8(chunk, c)),
-                                  _mm_or_si128(_mm_cmpeq_epi8(chunk, g), _mm_cmpeq_epi8(chunk, t))),
-                     _mm_cmpeq_epi8(chunk, n));
-    const unsigned miss = ~static_cast<unsigned>(_mm_movemask_epi8(hit)) & 0xFFFFu;
-    if (miss != 0) return static_cast<std::size_t>(p - begin) + __builtin_ctz(miss);
-    p += 16;
-  }
 #endif
-  while (p < end) {
-    const char lowered = static_cast<char>(*p | 0x20);
-    if (lowered != 'a' && lowered != 'c' && lowered != 'g' && lowered != 't' && lowered != 'n') {
-      break;
-    }
-    ++p;
-  }
-  return static_cast<std::size_t>(p - begin);
+  return leading_run(
+      text,
+      [&](const char* at) {
+#if defined(__SSE2__)
+        const __m128i chunk = _mm_or_si128(load16(at), lower);
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, a), _mm_cmpeq_epi8(chunk, c)),
+                         _mm_or_si128(_mm_cmpeq_epi8(chunk, g), _mm_cmpeq_epi8(chunk, t))),
+            _mm_cmpeq_epi8(chunk, n));
+        return ~byte_mask(hit) & 0xFFFFu;
+#else
+        (void)at;
+        return 0u;
+#endif
+      },
+      [](char byte) {
+        const char lowered = static_cast<char>(byte | 0x20);
+        return lowered != 'a' && lowered != 'c' && lowered != 'g' && lowered != 't' &&
+               lowered != 'n';
+      });
 }
 
 // Stores the offsets of the first occurrences of `byte` in `text`, at most `max` of them, in
