@@ -23,7 +23,9 @@ inline std::string_view strip_line_terminator(std::string_view raw) {
 // Rules of a tab-separated format name how many leading TABs of each line they look at, and get
 // them with the line, found in the same pass that finds its end.
 template <class Rules>
-concept TabSeparatedRules = requires { Rules::kTabsWanted; };
+concept TabSeparatedRules = requires {
+  Rules::kTabsWanted;
+};
 
 struct NoTabs {};
 

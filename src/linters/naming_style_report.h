@@ -22,9 +22,8 @@ struct NamingStyleTexts {
 };
 
 // The naming-style check of check_record_naming_style for a contig that is not a repeat.
-void check_new_record_naming_style(LintContext& ctx, NamingStyleState& state,
-                                   std::string_view line, std::string_view contig,
-                                   const NamingStyleTexts& texts);
+void check_new_record_naming_style(LintContext& ctx, NamingStyleState& state, std::string_view line,
+                                   std::string_view contig, const NamingStyleTexts& texts);
 
 // Runs the naming-style check for a record's contig and turns a finding into the format's
 // warning (column 1, the line as content). Inline so that a record of the same contig as the one

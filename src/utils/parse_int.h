@@ -35,8 +35,7 @@ inline std::uint64_t load_up_to_8(const char* p, std::size_t n) {
 // digit when its high nibble is 3 and adding 6 leaves it at 3 (0x30 to 0x39).
 inline bool all_digit_bytes(std::uint64_t word, std::uint64_t used) {
   constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL;
-  const std::uint64_t nibbles =
-      (word & kHigh) | (((word + 0x0606060606060606ULL) & kHigh) >> 4);
+  const std::uint64_t nibbles = (word & kHigh) | (((word + 0x0606060606060606ULL) & kHigh) >> 4);
   return (nibbles & used) == (0x3333333333333333ULL & used);
 }
 

@@ -55,7 +55,9 @@ TEST(ParseInt, AcceptsExactlyDecimalIntegers) {
       {"/1234567", std::nullopt, std::nullopt},
       {"123456789012345x", std::nullopt, std::nullopt},
       {"x234567890123456", std::nullopt, std::nullopt},
-      {"\xff" "1", std::nullopt, std::nullopt},
+      {"\xff"
+       "1",
+       std::nullopt, std::nullopt},
       {"1\xfa", std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
