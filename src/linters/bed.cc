@@ -91,44 +91,70 @@ class BedRules {
     check_record_naming_style(ctx, naming_style_, line, chrom, kTexts);
   }
 
+  // The common case, valid and sorted coordinates, stays inline; every finding is reported out of
+  // line.
   void check_coordinates(LintContext& ctx, std::string_view line, std::string_view chrom,
                          std::string_view start_text, std::string_view end_text) {
-    const std::uint64_t start_col = chrom.size() + 2;
     std::int64_t start = 0;
     std::int64_t end = 0;
-    if (!(read_i64(start_text, start) & read_i64(end_text, end))) {
+    const bool integers = read_i64(start_text, start) & read_i64(end_text, end);
+    if (!integers || start < 0 || start > end) [[unlikely]] {
+      report_coordinates(ctx, line, chrom, start_text, end_text, integers, start, end);
+      return;
+    }
+    // Only the last record with valid coordinates is compared, and only on the same contig.
+    const bool same_chrom = same_bytes(chrom, prev_chrom_);
+    if (same_chrom && start < prev_start_) [[unlikely]] {
+      report_unsorted(ctx, line, chrom, start);
+    }
+    if (!same_chrom) prev_chrom_.assign(chrom);
+    prev_start_ = start;
+  }
+
+  // 1-based byte column at which the start column begins.
+  static std::uint64_t start_column(std::string_view chrom) { return chrom.size() + 2; }
+
+  [[gnu::cold]] [[gnu::noinline]] static void report_coordinates(
+      LintContext& ctx, std::string_view line, std::string_view chrom, std::string_view start_text,
+      std::string_view end_text, bool integers, std::int64_t start, std::int64_t end) {
+    if (!integers) {
       ctx.add("BED003", Severity::Error, false,
               fmt::format("Non-integer coordinates: start='{}', end='{}'", start_text, end_text),
-              "Coordinates in BED columns 2 and 3 must be non-negative integers", start_col, line);
+              "Coordinates in BED columns 2 and 3 must be non-negative integers",
+              start_column(chrom), line);
     } else if (start < 0) {
       ctx.add("BED004", Severity::Error, false,
               fmt::format("Negative chromStart coordinate '{}' (BED is 0-based, start must be "
                           ">= 0)",
                           start),
-              "chromStart must be non-negative (>= 0)", start_col, line);
-    } else if (start > end) {
+              "chromStart must be non-negative (>= 0)", start_column(chrom), line);
+    } else {
       ctx.add("BED005", Severity::Error, false,
               fmt::format("Inverted interval: chromStart ({}) > chromEnd ({})", start, end),
               "chromStart must be <= chromEnd in BED (0-based half-open [start, end); start == "
               "end is a valid zero-length insertion)",
-              start_col, line);
-    } else {
-      // Only the last record with valid coordinates is compared, and only on the same contig.
-      const bool same_chrom = same_bytes(chrom, prev_chrom_);
-      if (same_chrom && start < prev_start_) {
-        ctx.add("BED008", Severity::Warning, true,
-                fmt::format("Unsorted BED records: chromStart {} is smaller than previous start "
-                            "{} on contig '{}'",
-                            start, prev_start_, chrom),
-                "Run `seqvet fix --sort <file>` to coordinate-sort the BED file", start_col, line);
-      }
-      if (!same_chrom) prev_chrom_.assign(chrom);
-      prev_start_ = start;
+              start_column(chrom), line);
     }
   }
 
+  [[gnu::cold]] [[gnu::noinline]] void report_unsorted(LintContext& ctx, std::string_view line,
+                                                       std::string_view chrom, std::int64_t start) {
+    ctx.add("BED008", Severity::Warning, true,
+            fmt::format("Unsorted BED records: chromStart {} is smaller than previous start "
+                        "{} on contig '{}'",
+                        start, prev_start_, chrom),
+            "Run `seqvet fix --sort <file>` to coordinate-sort the BED file", start_column(chrom),
+            line);
+  }
+
   void check_strand(LintContext& ctx, std::string_view line, std::string_view strand) {
-    if (is_valid_strand(strand)) return;
+    if (is_valid_strand(strand)) [[likely]]
+      return;
+    report_strand(ctx, line, strand);
+  }
+
+  [[gnu::cold]] [[gnu::noinline]] static void report_strand(LintContext& ctx, std::string_view line,
+                                                            std::string_view strand) {
     ctx.add("BED007", Severity::Warning, false,
             fmt::format("Invalid strand '{}' in column 6 (expected '+', '-', or '.')", strand),
             "Strand must be '+' (positive), '-' (negative), or '.' (unstranded)", std::nullopt,
