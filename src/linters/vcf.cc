@@ -169,10 +169,23 @@ class VcfRules {
     check_record_naming_style(ctx, naming_style_, line, chrom, kTexts);
   }
 
+  // A record after one of the same contig with a larger POS, the common case, stays inline.
   void check_position(LintContext& ctx, std::string_view line, const RecordFields& fields) {
-    const std::uint64_t pos_col = fields.chrom.size() + 2;
     std::uint64_t pos;
-    if (!read_u64(fields.pos, pos)) {
+    const bool readable = read_u64(fields.pos, pos);
+    if (readable && pos != 0 && pos >= prev_pos_ && same_bytes(fields.chrom, prev_contig_))
+        [[likely]] {
+      prev_pos_ = pos;
+      return;
+    }
+    check_other_position(ctx, line, fields, readable, pos);
+  }
+
+  [[gnu::noinline]] void check_other_position(LintContext& ctx, std::string_view line,
+                                              const RecordFields& fields, bool readable,
+                                              std::uint64_t pos) {
+    const std::uint64_t pos_col = fields.chrom.size() + 2;
+    if (!readable) {
       // The order state is left as it was, so the next record is compared with the last
       // record whose POS was readable.
       ctx.add("VCF003", Severity::Error, false,
