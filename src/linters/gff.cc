@@ -83,11 +83,28 @@ struct GffRules {
 
     check_seqid_style(ctx, line, seqid);
 
-    // 1-based byte column at which the start column begins.
-    const std::uint64_t start_col = tab_offsets.offsets[2] + 2;
+    // Good records take no branch into the reporting code, which is out of line.
     std::int64_t start = 0;
     std::int64_t end = 0;
-    if (!(read_i64(start_text, start) & read_i64(end_text, end))) {
+    const bool integers = read_i64(start_text, start) & read_i64(end_text, end);
+    if (!integers || start < 1 || end < start) [[unlikely]] {
+      // 1-based byte column at which the start column begins.
+      report_coordinates(ctx, line, tab_offsets.offsets[2] + 2, start_text, end_text, integers,
+                         start, end);
+    }
+    if (!is_valid_strand(strand)) [[unlikely]] {
+      report_strand(ctx, line, strand);
+    }
+    const bool cds = is_cds_type(type);
+    if (cds ? !is_valid_cds_phase(phase) : phase != ".") [[unlikely]] {
+      report_phase(ctx, line, phase, cds);
+    }
+  }
+
+  [[gnu::cold]] [[gnu::noinline]] static void report_coordinates(
+      LintContext& ctx, std::string_view line, std::uint64_t start_col, std::string_view start_text,
+      std::string_view end_text, bool integers, std::int64_t start, std::int64_t end) {
+    if (!integers) {
       ctx.add("GFF003", Severity::Error, false,
               fmt::format("Non-integer coordinates: start='{}', end='{}'", start_text, end_text),
               "Coordinates in GFF columns 4 and 5 must be positive integers", start_col, line);
@@ -96,31 +113,32 @@ struct GffRules {
               fmt::format("Invalid start coordinate '{}' (GFF/GTF is 1-based, start must be >= 1)",
                           start),
               "GFF/GTF coordinates are 1-based. Change start to >= 1", start_col, line);
-    } else if (end < start) {
+    } else {
       ctx.add("GFF005", Severity::Error, false,
               fmt::format("Inverted interval: start ({}) > end ({})", start, end),
               "Start coordinate must be less than or equal to end coordinate", start_col, line);
     }
+  }
 
-    if (!is_valid_strand(strand)) {
+  [[gnu::cold]] [[gnu::noinline]] static void report_strand(LintContext& ctx, std::string_view line,
+                                                            std::string_view strand) {
+    ctx.add("GFF006", Severity::Warning, false,
+            fmt::format("Invalid strand '{}' in column 7 (expected '+', '-', '.', or '?')", strand),
+            "Strand must be '+' (positive), '-' (negative), '.' (unstranded), or '?' (unknown)",
+            std::nullopt, line);
+  }
+
+  [[gnu::cold]] [[gnu::noinline]] static void report_phase(LintContext& ctx, std::string_view line,
+                                                           std::string_view phase, bool cds) {
+    if (cds) {
       ctx.add(
-          "GFF006", Severity::Warning, false,
-          fmt::format("Invalid strand '{}' in column 7 (expected '+', '-', '.', or '?')", strand),
-          "Strand must be '+' (positive), '-' (negative), '.' (unstranded), or '?' (unknown)",
+          "GFF007", Severity::Error, false,
+          fmt::format("Invalid phase '{}' for CDS feature in column 8 (expected '0', '1', or '2')",
+                      phase),
+          "The GFF3 spec requires phase 0, 1, or 2 for all CDS features ('.' is not "
+          "accepted)",
           std::nullopt, line);
-    }
-
-    if (is_cds_type(type)) {
-      if (!is_valid_cds_phase(phase)) {
-        ctx.add("GFF007", Severity::Error, false,
-                fmt::format(
-                    "Invalid phase '{}' for CDS feature in column 8 (expected '0', '1', or '2')",
-                    phase),
-                "The GFF3 spec requires phase 0, 1, or 2 for all CDS features ('.' is not "
-                "accepted)",
-                std::nullopt, line);
-      }
-    } else if (phase != ".") {
+    } else {
       ctx.add("GFF007", Severity::Warning, false,
               fmt::format("Non-CDS feature has phase '{}' in column 8 (expected '.')", phase),
               "Phase is only meaningful for CDS features; use '.' for all other feature types",
