@@ -101,8 +101,11 @@ inline bool read_i64(std::string_view text, std::int64_t& value) {
   }
   std::uint64_t magnitude;
   if (!parse_int_detail::read_digits(text, magnitude)) return false;
-  const std::uint64_t limit = static_cast<std::uint64_t>(INT64_MAX) + (negative ? 1 : 0);
-  if (magnitude > limit) return false;
+  // Eighteen digits or fewer cannot leave the signed range.
+  if (text.size() > 18) {
+    const std::uint64_t limit = static_cast<std::uint64_t>(INT64_MAX) + (negative ? 1 : 0);
+    if (magnitude > limit) return false;
+  }
   value = static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
   return true;
 }
