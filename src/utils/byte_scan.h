@@ -309,7 +309,7 @@ inline std::size_t find_line_end_and_tabs(std::string_view text, TabOffsets<Max>
 
 // Whether `a` and `b` hold the same bytes. Names of contigs are short, so up to sixteen bytes are
 // compared with at most four loads and no call; longer texts go to memcmp.
-inline bool same_bytes(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline bool same_bytes(std::string_view a, std::string_view b) {
   const std::size_t n = a.size();
   if (n != b.size()) return false;
   const char* x = a.data();
