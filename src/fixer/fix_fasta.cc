@@ -36,13 +36,10 @@ std::expected<void, IoError> fix_fasta(LineSource& source, FixWriter& writer, bo
   std::string decoded;
   std::string out;
   for (;;) {
-    // The line is a view into the reader's buffer, valid until the next read.
-    auto read = source.next_line();
-    if (!read) return std::unexpected(read.error());
-    if (read->empty()) break;
-    ++stats.lines_read;
-    const std::string_view text =
-        line_text(*read, fix_line_endings, source.last_line_is_ascii(), stats, decoded);
+    auto next = next_line_text(source, fix_line_endings, stats, decoded);
+    if (!next) return std::unexpected(next.error());
+    if (!*next) break;
+    const std::string_view text = **next;
     out.clear();
     if (clean_fasta && !text.starts_with('>')) {
       append_cleaned(text, out);

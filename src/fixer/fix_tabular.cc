@@ -56,13 +56,10 @@ std::expected<void, IoError> fix_tabular(LineSource& source, FixWriter& writer,
   SortBuffer held;  // data records, when sorting
 
   for (;;) {
-    // The line is a view into the reader's buffer, valid until the next read.
-    auto read = source.next_line();
-    if (!read) return std::unexpected(read.error());
-    if (read->empty()) break;
-    ++stats.lines_read;
-    const std::string_view text =
-        line_text(*read, options.fix_line_endings, source.last_line_is_ascii(), stats, decoded);
+    auto next = next_line_text(source, options.fix_line_endings, stats, decoded);
+    if (!next) return std::unexpected(next.error());
+    if (!*next) break;
+    const std::string_view text = **next;
     const bool has_tab = text.find('\t') != std::string_view::npos;
     out.clear();
 

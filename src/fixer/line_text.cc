@@ -21,4 +21,16 @@ std::string_view line_text(std::string_view raw, bool fix_line_endings, bool kno
   return decoded;
 }
 
+std::expected<std::optional<std::string_view>, IoError> next_line_text(LineSource& source,
+                                                                       bool fix_line_endings,
+                                                                       FixStats& stats,
+                                                                       std::string& decoded) {
+  // The line is a view into the reader's buffer, valid until the next read.
+  auto read = source.next_line();
+  if (!read) return std::unexpected(read.error());
+  if (read->empty()) return std::nullopt;
+  ++stats.lines_read;
+  return line_text(*read, fix_line_endings, source.last_line_is_ascii(), stats, decoded);
+}
+
 }  // namespace seqvet

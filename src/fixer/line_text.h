@@ -1,9 +1,13 @@
 #pragma once
 
+#include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "fixer/fix_options.h"
+#include "input/line_source.h"
+#include "utils/io_error.h"
 
 namespace seqvet {
 
@@ -14,5 +18,13 @@ namespace seqvet {
 // UTF-8 check for a line already known to be ASCII.
 std::string_view line_text(std::string_view raw, bool fix_line_endings, bool known_ascii,
                            FixStats& stats, std::string& decoded);
+
+// Reads the next line of `source`, counts it in `stats.lines_read` and returns its line_text;
+// nothing at the end of the input. The view is valid until the next read or until `decoded`
+// changes.
+std::expected<std::optional<std::string_view>, IoError> next_line_text(LineSource& source,
+                                                                       bool fix_line_endings,
+                                                                       FixStats& stats,
+                                                                       std::string& decoded);
 
 }  // namespace seqvet
