@@ -184,50 +184,6 @@ inline std::size_t prefix_length_acgtn(std::string_view text) {
       });
 }
 
-// Stores the offsets of the first occurrences of `byte` in `text`, at most `max` of them, in
-// `offsets`; returns how many were found. Stops reading as soon as `max` are found, so a caller
-// that needs only the leading fields of a long line does not scan all of it.
-inline std::size_t find_first_bytes(std::string_view text, char byte, std::size_t* offsets,
-                                    std::size_t max) {
-  std::size_t found = 0;
-  if (max == 0) return 0;
-  const char* const begin = text.data();
-  const char* p = begin;
-  const char* const end = p + text.size();
-#if defined(__SSE2__)
-  const __m128i needle = _mm_set1_epi8(byte);
-  // The bits of `mask` are matches at `base` onwards.
-  auto take = [&](unsigned mask, const char* base) {
-    while (mask != 0) {
-      offsets[found++] = static_cast<std::size_t>(base - begin) + __builtin_ctz(mask);
-      if (found == max) return true;
-      mask &= mask - 1;
-    }
-    return false;
-  };
-  auto matches = [&](const char* at) {
-    return static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), needle)));
-  };
-  if (end - p >= 16) {
-    while (end - p >= 16) {
-      if (take(matches(p), p)) return found;
-      p += 16;
-    }
-    // The last sixteen bytes of the text, less the ones already looked at.
-    if (p < end) take(matches(end - 16) >> (16 - (end - p)), p);
-    return found;
-  }
-#endif
-  for (; p < end; ++p) {
-    if (*p == byte) {
-      offsets[found++] = static_cast<std::size_t>(p - begin);
-      if (found == max) return found;
-    }
-  }
-  return found;
-}
-
 // Offsets of the first TABs of a line, at most `Max` of them, as found while looking for its end.
 template <std::size_t Max>
 struct TabOffsets {

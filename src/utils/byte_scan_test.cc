@@ -44,25 +44,22 @@ TEST(ByteScanTest, AgreesWithScalarDefinitions) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (text[i] == '\t') all_tabs.push_back(i);
     }
-    for (const std::size_t max : {std::size_t{1}, std::size_t{3}, std::size_t{11}}) {
-      std::size_t offsets[11];
-      const std::size_t found = find_first_bytes(text, '\t', offsets, max);
-      const std::size_t expected = std::min(max, all_tabs.size());
-      ASSERT_EQ(found, expected) << max;
-      for (std::size_t i = 0; i < found; ++i) EXPECT_EQ(offsets[i], all_tabs[i]) << max;
-    }
-
     std::string with_lf = text;
     if (!with_lf.empty() && rng() % 3 != 0) with_lf[rng() % with_lf.size()] = '\n';
     const std::size_t lf = std::min(with_lf.find('\n'), with_lf.size());
     std::size_t tabs_before_lf = 0;
     for (std::size_t i = 0; i < lf; ++i) tabs_before_lf += with_lf[i] == '\t';
-    TabOffsets<5> line_tabs;
-    EXPECT_EQ(find_line_end_and_tabs(with_lf, line_tabs), lf) << with_lf;
-    EXPECT_EQ(line_tabs.found, std::min<std::size_t>(5, tabs_before_lf)) << with_lf;
-    for (std::size_t i = 0; i < line_tabs.found; ++i) {
-      EXPECT_EQ(line_tabs.offsets[i], all_tabs[i]) << with_lf;
-    }
+    // With room for one TAB, for a few, and for more than a short line holds.
+    auto check_tabs = [&](auto line_tabs, std::size_t max) {
+      EXPECT_EQ(find_line_end_and_tabs(with_lf, line_tabs), lf) << with_lf;
+      EXPECT_EQ(line_tabs.found, std::min(max, tabs_before_lf)) << with_lf;
+      for (std::size_t i = 0; i < line_tabs.found; ++i) {
+        EXPECT_EQ(line_tabs.offsets[i], all_tabs[i]) << with_lf;
+      }
+    };
+    check_tabs(TabOffsets<1>{}, 1);
+    check_tabs(TabOffsets<5>{}, 5);
+    check_tabs(TabOffsets<11>{}, 11);
 
     const std::string copy = text;
     EXPECT_TRUE(same_bytes(text, copy));
