@@ -133,6 +133,18 @@ constexpr std::array<std::int64_t, 22> kChrLen = {
 
 std::string chr_name(std::size_t i) { return "chr" + std::to_string(i + 1); }
 
+// One header line per contig: `before`, the name, `between`, the length, `after`.
+void contig_lines(Out& out, std::size_t nchr, std::string_view before, std::string_view between,
+                  std::string_view after) {
+    for (std::size_t i = 0; i < nchr; ++i) {
+        out.put(before);
+        out.put(chr_name(i));
+        out.put(between);
+        out.num(kChrLen[i]);
+        out.put(after);
+    }
+}
+
 constexpr char kBases[4] = {'A', 'C', 'G', 'T'};
 
 void random_bases(Rng& rng, std::string& s, std::size_t n, double n_rate = 0.0005) {
@@ -221,13 +233,7 @@ void write_vcf_header(Out& out) {
     out.put("##fileDate=20240101\n");
     out.put("##source=seqvet-bench-generator\n");
     out.put("##reference=GRCh38\n");
-    for (std::size_t i = 0; i < kChrLen.size(); ++i) {
-        out.put("##contig=<ID=");
-        out.put(chr_name(i));
-        out.put(",length=");
-        out.num(kChrLen[i]);
-        out.put(",assembly=GRCh38>\n");
-    }
+    contig_lines(out, kChrLen.size(), "##contig=<ID=", ",length=", ",assembly=GRCh38>\n");
     out.put("##INFO=<ID=DP,Number=1,Type=Integer,Description=\"Total read depth\">\n");
     out.put("##INFO=<ID=AF,Number=A,Type=Float,Description=\"Allele frequency\">\n");
     out.put("##INFO=<ID=MQ,Number=1,Type=Float,Description=\"RMS mapping quality\">\n");
@@ -315,13 +321,7 @@ void write_vcf_records(Out& out, Rng& rng, std::uint64_t target, std::size_t nch
 
 void write_sam_header(Out& out, std::size_t nchr) {
     out.put("@HD\tVN:1.6\tSO:coordinate\n");
-    for (std::size_t i = 0; i < nchr; ++i) {
-        out.put("@SQ\tSN:");
-        out.put(chr_name(i));
-        out.put("\tLN:");
-        out.num(kChrLen[i]);
-        out.put('\n');
-    }
+    contig_lines(out, nchr, "@SQ\tSN:", "\tLN:", "\n");
     out.put("@RG\tID:rg1\tSM:SAMPLE1\tPL:ILLUMINA\tLB:lib1\n");
     out.put("@PG\tID:aligner\tPN:aligner\tVN:1.0\tCL:aligner -t 8 ref.fa r1.fq r2.fq\n");
 }
@@ -453,13 +453,7 @@ void write_bed_records(Out& out, Rng& rng, std::uint64_t target, std::size_t nch
 
 void write_gff_header(Out& out, std::size_t nchr) {
     out.put("##gff-version 3\n");
-    for (std::size_t i = 0; i < nchr; ++i) {
-        out.put("##sequence-region ");
-        out.put(chr_name(i));
-        out.put(" 1 ");
-        out.num(kChrLen[i]);
-        out.put('\n');
-    }
+    contig_lines(out, nchr, "##sequence-region ", " 1 ", "\n");
 }
 
 void gff_line(Out& out, const std::string& chr, std::string_view type, std::int64_t s, std::int64_t e,
