@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libcli11-dev libfmt-dev libisal-dev isal zlib1g-dev \
             libutf8proc-dev libgtest-dev gzip python3
 
-.PHONY: run test build deps clean bench test-sanitize fuzz
+.PHONY: run test build deps clean bench test-sanitize fuzz test-workflow
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -32,6 +32,13 @@ test: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# The Snakemake workflow (workflows/snakemake) over examples/ and a generated tree, its merged
+# report held against one seqvet check run. Debian's snakemake pulls in some 80 packages.
+WORKFLOW_PACKAGES := snakemake
+test-workflow: build
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WORKFLOW_PACKAGES)"
+	python3 workflows/snakemake/test_workflow.py $(BUILD_DIR)/seqvet
 
 # The whole test suite again under AddressSanitizer and UndefinedBehaviorSanitizer; any finding
 # aborts the process under test and fails its test.
