@@ -8,12 +8,14 @@ The Snakefile imports it to list the input files; its jobs run it as a program:
 """
 
 import argparse
+import contextlib
 import decimal
 import hashlib
 import json
 import math
 import os
 import secrets
+import signal
 import subprocess
 import sys
 
@@ -143,18 +145,10 @@ def merge_reports(expected_paths, report_files):
 
 
 def write_text(path, text):
-    """Writes through a temporary name and a rename, so readers never see half a report."""
-    temporary = f"{path}.{secrets.token_hex(4)}.tmp"
-    try:
+    """Writes through a temporary name and a rename, so readers never see half a file."""
+    with _renamed_into_place(path) as temporary:
         with open(temporary, "w", encoding=ENCODING, errors=ERRORS, newline="") as f:
             f.write(text)
-        os.replace(temporary, path)
-    except BaseException:
-        try:
-            os.unlink(temporary)
-        except FileNotFoundError:
-            pass
-        raise
 
 
 def verdict(summary, strict):
@@ -175,16 +169,27 @@ def _plain_environment():
     return environment
 
 
-def _create_exclusive(directory, stem):
-    """A new empty file in DIRECTORY with the mode a plain create gives (0666 less the umask)."""
+@contextlib.contextmanager
+def _renamed_into_place(target):
+    """Yields a new empty file beside TARGET (mode 0666 less the umask, as a plain create) to
+    fill; renames it onto TARGET when the block succeeds and removes it when it fails."""
+    directory, name = os.path.split(target)
     for _ in range(100):
-        candidate = os.path.join(directory, f".{stem}.{secrets.token_hex(4)}.tmp")
+        temporary = os.path.join(directory, f".{name}.{secrets.token_hex(4)}.tmp")
         try:
-            os.close(os.open(candidate, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666))
-            return candidate
+            os.close(os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666))
+            break
         except FileExistsError:
             continue
-    raise WorkflowFailure(f"cannot create a temporary file in {directory or '.'}")
+    else:
+        raise WorkflowFailure(f"cannot create a temporary file in {directory or '.'}")
+    try:
+        yield temporary
+        os.replace(temporary, target)
+    except BaseException:
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(temporary)
+        raise
 
 
 def write_fixed_copy(seqvet, path, copy, options):
@@ -193,21 +198,13 @@ def write_fixed_copy(seqvet, path, copy, options):
     The input is only read; COPY appears whole or not at all, whatever happens to the fix.
     Returns seqvet's summary.
     """
-    temporary = _create_exclusive(os.path.dirname(copy), os.path.basename(copy))
-    try:
+    with _renamed_into_place(copy) as temporary:
         command = [seqvet, "fix", "--output", temporary, *options, "--", path]
         result = subprocess.run(
             command, stdin=subprocess.DEVNULL, capture_output=True, env=_plain_environment()
         )
         if result.returncode != 0:
             raise WorkflowFailure(result.stderr.decode(ENCODING, "replace").strip())
-        os.replace(temporary, copy)
-    except BaseException:
-        try:
-            os.unlink(temporary)
-        except FileNotFoundError:
-            pass
-        raise
     # The summary names the temporary file; the copy is what stays.
     return result.stdout.decode(ENCODING, ERRORS).replace(temporary, copy)
 
@@ -246,6 +243,8 @@ def main(argv):
     fix.add_argument("path")
     fix.add_argument("record")
     args = parser.parse_args(argv)
+    # Snakemake stops jobs with SIGTERM: unwind, so that no temporary file is left behind.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     try:
         if args.command == "merge":
             merge_listed(args.listing, args.report_dir, args.out)

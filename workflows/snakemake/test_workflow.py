@@ -159,6 +159,14 @@ def check_fix(work):
     if extra:
         fail(case, f"unexpected files {sorted(extra)}")
 
+    # A fix that fails half way (gzip data cut short) fails the run and leaves no copy.
+    data = gzip.compress(b">s\r\n" + b"ACGT\r\n" * 20000)
+    write(f"{work}/fixcut/cut.fa.gz", data[:-30])
+    if snakemake(work, "input=fixcut", target="fix") == 0:
+        fail(case, "a failed fix passed")
+    if os.listdir(f"{work}/fixcut") != ["cut.fa.gz"]:
+        fail(case, f"a failed fix left {sorted(os.listdir(f'{work}/fixcut'))}")
+
 
 def check_helpers():
     """The names fix gives its copies and the way seqvet writes a time, case by case."""
