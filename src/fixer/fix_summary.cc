@@ -24,6 +24,9 @@ std::string fix_summary_text(const FixStats& stats) {
     text += fmt::format("  - Stripped {} incomplete trailing FASTQ lines\n",
                         stats.stripped_fastq_lines);
   }
+  if (stats.removed_blank_lines != 0) {
+    text += fmt::format("  - Removed {} blank lines\n", stats.removed_blank_lines);
+  }
   return text;
 }
 

@@ -28,11 +28,13 @@ TEST(FixSummaryTest, NonZeroCountersInFixedOrderWithoutPluralRules) {
   stats.crlf_lines = 120;
   stats.converted_contigs = 3;
   stats.stripped_fastq_lines = 2;
+  stats.removed_blank_lines = 1;
   EXPECT_EQ(fix_summary_text(stats), first_lines("r\uFFFD.fq", "r\uFFFD.fq") +
                                          "  - Fixed delimiters on 1 lines\n"
                                          "  - Converted CRLF line endings on 120 lines\n"
                                          "  - Standardized chromosome names on 3 lines\n"
-                                         "  - Stripped 2 incomplete trailing FASTQ lines\n");
+                                         "  - Stripped 2 incomplete trailing FASTQ lines\n"
+                                         "  - Removed 1 blank lines\n");
 }
 
 }  // namespace

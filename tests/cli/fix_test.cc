@@ -69,6 +69,45 @@ TEST(FixCliTest, FastqTailIsDroppedAndCounted) {
   EXPECT_EQ(dir.read("out.fastq"), "@a\nAC\n+\nII\n");
 }
 
+bool has_temp_file(const TempDir& dir) {
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    if (entry.path().filename().string().starts_with(".seqvet_tmp_")) return true;
+  }
+  return false;
+}
+
+TEST(FixCliTest, FastqBlankLinesBetweenRecordsAreDroppedNotCounted) {
+  TempDir dir;
+  dir.write("r.fq", "@r1\nACGT\n+\nIIII\n\n@r2\nGGCC\n+\nJJJJ\n");
+  EXPECT_EQ(run_seqvet({"check", "-q", "r.fq"}, dir.path()).status, 0);
+  const auto result = run_seqvet({"fix", "-i", "r.fq"}, dir.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "✔ Fixed: Successfully fixed 'r.fq'\n"
+            "  Output written to: r.fq\n"
+            "  - Removed 1 blank lines\n");
+  EXPECT_EQ(dir.read("r.fq"), "@r1\nACGT\n+\nIIII\n@r2\nGGCC\n+\nJJJJ\n");
+}
+
+TEST(FixCliTest, MisalignedFastqIsRefusedAndLeftAsItWas) {
+  const std::string misaligned = "@r1\nACGT\nIIII\n@r2\nCCCC\n+\nIIII\n@r3\nGGGG\n+\nIIII\n";
+  for (const bool in_place : {true, false}) {
+    SCOPED_TRACE(in_place);
+    TempDir dir;
+    dir.write("r.fq", misaligned);
+    const auto result = run_seqvet(in_place ? std::vector<std::string>{"fix", "-i", "r.fq"}
+                                            : std::vector<std::string>{"fix", "r.fq"},
+                                   dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "Error: Failed to fix 'r.fq': FASTQ records are misaligned at line 3 (a line is "
+              "missing or extra); fix only drops an incomplete final record\n");
+    EXPECT_EQ(dir.read("r.fq"), misaligned);
+    EXPECT_FALSE(has_temp_file(dir));
+  }
+}
+
 TEST(FixCliTest, RefusalsTouchNoFile) {
   TempDir dir;
   dir.write("notes.txt", "just prose\n");
