@@ -1,13 +1,17 @@
 #include "fixer/run_fix.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <thread>
 
 #include "fixer/fix_fasta.h"
 #include "fixer/fix_fastq.h"
+#include "fixer/fix_input.h"
 #include "fixer/fix_tabular.h"
 #include "fixer/fix_writer.h"
 #include "fixer/output_path.h"
@@ -52,6 +56,22 @@ std::expected<void, IoError> copy_permissions(const std::string& from, const std
   return {};
 }
 
+// Compression keeps every processor busy.
+unsigned compression_threads() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+// The writer of the output, over the file at `path`, created or truncated; an error names the
+// output unless it is the temporary file of an in-place fix.
+std::expected<FixWriter, IoError> open_output(const std::string& path, bool temporary,
+                                              OutputCompression compression) {
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd) {
+    if (temporary) return std::unexpected(os_error(errno));
+    return std::unexpected(
+        IoError{fmt::format("cannot create '{}': {}", path_text(path), os_error(errno).text)});
+  }
+  return FixWriter::over(std::move(fd), compression, compression_threads());
+}
+
 }  // namespace
 
 std::expected<FixStats, FixError> run_fix(const std::string& path, const FixOptions& options) {
@@ -82,11 +102,12 @@ std::expected<FixStats, FixError> run_fix(const std::string& path, const FixOpti
     temp.emplace(std::move(*created));
   }
 
+  auto input = open_fix_input(path);
+  if (!input) return fail(input.error());
   auto source = open_input(path);
   if (!source) return fail(source.error());
-  const auto compression =
-      is_gzip_path(path) ? FixWriter::Compression::Gzip : FixWriter::Compression::Plain;
-  auto writer = FixWriter::create(temp ? temp->path() : output_path, compression);
+  auto writer =
+      open_output(temp ? temp->path() : output_path, temp.has_value(), input->compression);
   if (!writer) return fail(writer.error());
 
   FixStats stats;

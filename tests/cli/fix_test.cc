@@ -152,6 +152,16 @@ TEST(FixCliTest, RefusalsTouchNoFile) {
   EXPECT_EQ(dir.read("out.sam"), "keep me\n");
 }
 
+TEST(FixCliTest, OutputThatCannotBeCreatedIsNamed) {
+  TempDir dir;
+  dir.write("a.vcf", "chr1\t1\n");
+  const auto result = run_seqvet({"fix", "a.vcf", "-o", "nodir/out.vcf"}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "Error: Failed to fix 'a.vcf': cannot create 'nodir/out.vcf': No such file or "
+            "directory (os error 2)\n");
+}
+
 TEST(FixCliTest, GzipInputGivesGzipOutput) {
   TempDir dir;
   dir.write("r.bed", "chr2 5 6\nchr1\t1\t2\n");

@@ -1,0 +1,70 @@
+#include "fixer/bgzf_sink.h"
+
+#include <htslib/bgzf.h>
+#include <htslib/hts_log.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "fixer/signal_cleanup.h"
+
+namespace seqvet {
+namespace {
+
+constexpr int kQueuedBlocksPerThread = 256;
+
+// htslib keeps the system's error number; when it has none, its own words.
+IoError bgzf_error(int errnum) {
+  return errnum != 0 ? os_error(errnum) : IoError{"BGZF compression failed"};
+}
+
+class BgzfSink final : public ByteSink {
+ public:
+  explicit BgzfSink(BGZF* file) : file_(file) {}
+  ~BgzfSink() override {
+    if (file_ != nullptr) bgzf_close(file_);
+  }
+  BgzfSink(const BgzfSink&) = delete;
+  BgzfSink& operator=(const BgzfSink&) = delete;
+
+  std::expected<void, IoError> write(std::string_view bytes) override {
+    errno = 0;
+    if (bgzf_write(file_, bytes.data(), bytes.size()) < 0) {
+      return std::unexpected(bgzf_error(errno));
+    }
+    return {};
+  }
+
+  std::expected<void, IoError> finish() override {
+    errno = 0;
+    const int closed = bgzf_close(std::exchange(file_, nullptr));  // writes the EOF block
+    if (closed != 0) return std::unexpected(bgzf_error(errno));
+    return {};
+  }
+
+ private:
+  BGZF* file_;
+};
+
+}  // namespace
+
+std::expected<std::unique_ptr<ByteSink>, IoError> make_bgzf_sink(UniqueFd fd, unsigned threads) {
+  // Failures come back as values with the system's text; htslib's own messages would only repeat
+  // them on standard error.
+  hts_set_log_level(HTS_LOG_OFF);
+  errno = 0;
+  BGZF* file = bgzf_dopen(fd.get(), "w6");
+  if (file == nullptr) return std::unexpected(bgzf_error(errno));
+  fd.release();  // the BGZF handle closes it
+  auto sink = std::make_unique<BgzfSink>(file);
+  if (threads > 1) {
+    // Its threads never take the signals that remove an in-place fix's temporary file.
+    SignalsBlocked blocked;
+    if (bgzf_mt(file, static_cast<int>(threads), kQueuedBlocksPerThread) != 0) {
+      return std::unexpected(IoError{"cannot start the BGZF compression threads"});
+    }
+  }
+  return sink;
+}
+
+}  // namespace seqvet
