@@ -37,5 +37,22 @@ TEST(FixSummaryTest, NonZeroCountersInFixedOrderWithoutPluralRules) {
                                          "  - Removed 1 blank lines\n");
 }
 
+TEST(FixSummaryTest, IndexesRebuiltInTheSummaryAndRemovedOnesWarned) {
+  FixStats stats;
+  stats.input_path = "a.vcf.gz";
+  stats.output_path = "a.vcf.gz";
+  stats.rebuilt_indexes = {"a.vcf.gz.tbi"};
+  stats.removed_indexes = {{"a.vcf.gz.csi", "it is late", "try again"}, {"a.vcf.gz.tbi", "no", ""}};
+  EXPECT_EQ(fix_summary_text(stats),
+            first_lines("a.vcf.gz", "a.vcf.gz") + "  - Rebuilt index a.vcf.gz.tbi\n");
+  EXPECT_EQ(fix_warnings_text(stats),
+            paint("Warning:", kBoldYellow) +
+                " removed the stale index 'a.vcf.gz.csi': it cannot be rebuilt because it is "
+                "late; try again\n" +
+                paint("Warning:", kBoldYellow) +
+                " removed the stale index 'a.vcf.gz.tbi': it cannot be rebuilt because no\n");
+  EXPECT_EQ(fix_warnings_text(FixStats{}), "");
+}
+
 }  // namespace
 }  // namespace seqvet

@@ -114,7 +114,7 @@ std::expected<FixStats, FixError> fix_file(const std::string& path, const FixOpt
   if (auto finished = writer->finish(); !finished) return fail(finished.error());
 
   if (temp) {
-    if (auto replaced = replace_input(path, *input, *temp); !replaced) {
+    if (auto replaced = replace_input(path, *input, *format, *temp, stats); !replaced) {
       return fail(replaced.error());
     }
   }
