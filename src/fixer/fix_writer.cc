@@ -13,7 +13,7 @@
 namespace seqvet {
 namespace {
 
-constexpr std::size_t kBufferSize = 8192;
+constexpr std::size_t kBufferSize = 128 * 1024;
 
 class PlainSink final : public ByteSink {
  public:

@@ -13,7 +13,7 @@
 
 namespace seqvet {
 
-// The output of a fix: plain bytes, one gzip member or BGZF, behind an 8 KiB write buffer. Owns
+// The output of a fix: plain bytes, one gzip member or BGZF, behind a 128 KiB write buffer. Owns
 // the file; finish() must be called for the output to be complete (the destructor only closes).
 class FixWriter {
  public:

@@ -15,13 +15,13 @@ namespace {
 // Enough text for several buffer flushes, with one write larger than the buffer.
 std::string sample_text() {
   std::string text;
-  for (int i = 0; i < 3000; ++i) text += "chr1\t" + std::to_string(i) + "\t.\tA\tT\n";
+  for (int i = 0; i < 20000; ++i) text += "chr1\t" + std::to_string(i) + "\t.\tA\tT\n";
   return text;
 }
 
 // Small writes, then one larger than the buffer, then small ones again.
 void write_in_pieces(FixWriter& writer, std::string_view text) {
-  const std::size_t sizes[] = {10, 20000};
+  const std::size_t sizes[] = {10, 140000};
   for (std::size_t size : sizes) {
     ASSERT_TRUE(writer.write(text.substr(0, size)).has_value());
     text.remove_prefix(std::min(size, text.size()));
