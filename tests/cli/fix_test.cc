@@ -57,16 +57,33 @@ TEST(FixCliTest, DefaultOutputNameAndNothingToRepair) {
   EXPECT_EQ(dir.read("data/reads.fixed.fq"), "@r\nACGT\n+\nIIII\n");
 }
 
-TEST(FixCliTest, FastqTailIsDroppedAndCounted) {
-  TempDir dir;
-  dir.write("r.fastq", "@a\nAC\n+\nII\n@b\nAC\n");
-  const auto result = run_seqvet({"fix", "r.fastq", "-o", "out.fastq"}, dir.path());
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            "✔ Fixed: Successfully fixed 'r.fastq'\n"
-            "  Output written to: out.fastq\n"
-            "  - Stripped 2 incomplete trailing FASTQ lines\n");
-  EXPECT_EQ(dir.read("out.fastq"), "@a\nAC\n+\nII\n");
+// The lines fix drops from a FASTQ file, each kind counted in the summary.
+TEST(FixCliTest, FastqTailAndBlankLinesAreDroppedAndCounted) {
+  const struct {
+    std::string input;
+    int check_status;
+    std::string summary_line;
+    std::string output;
+  } cases[] = {
+      {"@a\nAC\n+\nII\n@b\nAC\n", 1, "  - Stripped 2 incomplete trailing FASTQ lines\n",
+       "@a\nAC\n+\nII\n"},
+      // check skips the blank line and calls the file clean; fix keeps both records.
+      {"@r1\nACGT\n+\nIIII\n\n@r2\nGGCC\n+\nJJJJ\n", 0, "  - Removed 1 blank lines\n",
+       "@r1\nACGT\n+\nIIII\n@r2\nGGCC\n+\nJJJJ\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    TempDir dir;
+    dir.write("r.fastq", c.input);
+    EXPECT_EQ(run_seqvet({"check", "-q", "r.fastq"}, dir.path()).status, c.check_status);
+    const auto result = run_seqvet({"fix", "r.fastq", "-o", "out.fastq"}, dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out,
+              "✔ Fixed: Successfully fixed 'r.fastq'\n"
+              "  Output written to: out.fastq\n" +
+                  c.summary_line);
+    EXPECT_EQ(dir.read("out.fastq"), c.output);
+  }
 }
 
 bool has_temp_file(const TempDir& dir) {
@@ -74,19 +91,6 @@ bool has_temp_file(const TempDir& dir) {
     if (entry.path().filename().string().starts_with(".seqvet_tmp_")) return true;
   }
   return false;
-}
-
-TEST(FixCliTest, FastqBlankLinesBetweenRecordsAreDroppedNotCounted) {
-  TempDir dir;
-  dir.write("r.fq", "@r1\nACGT\n+\nIIII\n\n@r2\nGGCC\n+\nJJJJ\n");
-  EXPECT_EQ(run_seqvet({"check", "-q", "r.fq"}, dir.path()).status, 0);
-  const auto result = run_seqvet({"fix", "-i", "r.fq"}, dir.path());
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            "✔ Fixed: Successfully fixed 'r.fq'\n"
-            "  Output written to: r.fq\n"
-            "  - Removed 1 blank lines\n");
-  EXPECT_EQ(dir.read("r.fq"), "@r1\nACGT\n+\nIIII\n@r2\nGGCC\n+\nJJJJ\n");
 }
 
 TEST(FixCliTest, MisalignedFastqIsRefusedAndLeftAsItWas) {
@@ -135,6 +139,9 @@ TEST(FixCliTest, RefusalsTouchNoFile) {
        "Error: Failed to fix 'missing.vcf': No such file or directory (os error 2)\n"},
       {{"fix", "a.vcf", "-o", "/dev/full"},
        "Error: Failed to fix 'a.vcf': No space left on device (os error 28)\n"},
+      {{"fix", "a.vcf", "-o", "nodir/out.vcf"},
+       "Error: Failed to fix 'a.vcf': cannot create 'nodir/out.vcf': No such file or directory "
+       "(os error 2)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[1]);
@@ -150,16 +157,6 @@ TEST(FixCliTest, RefusalsTouchNoFile) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a.vcf", "notes.txt", "out.sam", "x.sam"}));
   EXPECT_EQ(dir.read("out.sam"), "keep me\n");
-}
-
-TEST(FixCliTest, OutputThatCannotBeCreatedIsNamed) {
-  TempDir dir;
-  dir.write("a.vcf", "chr1\t1\n");
-  const auto result = run_seqvet({"fix", "a.vcf", "-o", "nodir/out.vcf"}, dir.path());
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "Error: Failed to fix 'a.vcf': cannot create 'nodir/out.vcf': No such file or "
-            "directory (os error 2)\n");
 }
 
 TEST(FixCliTest, GzipInputGivesGzipOutput) {
