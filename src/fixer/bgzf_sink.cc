@@ -1,7 +1,9 @@
 #include "fixer/bgzf_sink.h"
 
+#include <fcntl.h>
 #include <htslib/bgzf.h>
 #include <htslib/hts_log.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
@@ -20,9 +22,14 @@ IoError bgzf_error(int errnum) {
 
 class BgzfSink final : public ByteSink {
  public:
-  explicit BgzfSink(BGZF* file) : file_(file) {}
+  BgzfSink(BGZF* file, int fd) : file_(file), fd_(fd) {}
   ~BgzfSink() override {
-    if (file_ != nullptr) bgzf_close(file_);
+    if (file_ == nullptr) return;
+    // Abandoned after a failure: closing flushes what is buffered and appends the end-of-file
+    // block, which would make a cut output look complete. Those last bytes go nowhere instead.
+    const UniqueFd null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (null) ::dup2(null.get(), fd_);
+    bgzf_close(file_);
   }
   BgzfSink(const BgzfSink&) = delete;
   BgzfSink& operator=(const BgzfSink&) = delete;
@@ -37,13 +44,15 @@ class BgzfSink final : public ByteSink {
 
   std::expected<void, IoError> finish() override {
     errno = 0;
-    const int closed = bgzf_close(std::exchange(file_, nullptr));  // writes the EOF block
+    const int closed =
+        bgzf_close(std::exchange(file_, nullptr));  // writes the EOF block, closes fd_
     if (closed != 0) return std::unexpected(bgzf_error(errno));
     return {};
   }
 
  private:
   BGZF* file_;
+  int fd_;  // owned by `file_`
 };
 
 }  // namespace
@@ -55,8 +64,7 @@ std::expected<std::unique_ptr<ByteSink>, IoError> make_bgzf_sink(UniqueFd fd, un
   errno = 0;
   BGZF* file = bgzf_dopen(fd.get(), "w6");
   if (file == nullptr) return std::unexpected(bgzf_error(errno));
-  fd.release();  // the BGZF handle closes it
-  auto sink = std::make_unique<BgzfSink>(file);
+  auto sink = std::make_unique<BgzfSink>(file, fd.release());  // the BGZF handle closes it
   if (threads > 1) {
     // Its threads never take the signals that remove an in-place fix's temporary file.
     SignalsBlocked blocked;

@@ -184,5 +184,26 @@ TEST(FixWriterTest, BgzfIsBlocksOfAtMost64KiBAndTheEndOfFileBlock) {
   }
 }
 
+// A fix that fails leaves what was written so far; a BGZF output must then not end in the
+// end-of-file block, or the cut output would look complete to its readers.
+TEST(FixWriterTest, AbandonedBgzfHasNoEndOfFileBlock) {
+  testing::ScratchDir dir;
+  const std::string text = large_text();
+  {
+    auto writer = FixWriter::create(dir.file("out"), FixWriter::Compression::Bgzf, 2);
+    ASSERT_TRUE(writer.has_value());
+    write_in_pieces(*writer, text);
+  }
+  const std::string bytes = testing::read_file(dir.file("out"));
+  std::string joined;
+  if (!bytes.empty()) {
+    for (const std::string& member : bgzf_members(bytes)) joined += member;
+  }
+  EXPECT_LT(joined.size(), text.size());
+  EXPECT_EQ(joined, text.substr(0, joined.size()));
+  EXPECT_FALSE(
+      bytes.ends_with(std::string("\x1B\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00", 12)));
+}
+
 }  // namespace
 }  // namespace seqvet
