@@ -12,7 +12,9 @@ MIB = 1024 * 1024
 TIME_TARGETS = {
     "plain": (2.0, "≤ 2× wc -l"),
     "gz": (1.15, "≤ 1.15× igzip -dc"),
-    "fix": (None, "—"),
+    "fix": (2.0, "≤ 2× cat > out"),
+    "fixbgzf": (1.1, "≤ 1.1× igzip -dc | bgzip -@2 -l 6"),
+    "fixgz": (1.1, "≤ 1.1× igzip -dc | pigz -6 -p 2"),
     "sort": (None, "—"),
     "small": (3.0, "≤ 3× cat"),
     "pair": (0.6, "≤ 0.6× one after the other"),
@@ -106,6 +108,8 @@ def main():
                 notes.append(f"{label}: input {status}; its timing is not representative")
             if note:
                 notes.append(f"{label}: {note}")
+                if note.startswith("MISS"):
+                    misses.append(f"{label}: {note[len('MISS: '):]}")
 
     head = ["file", "MB", "command", "median s", "σ s", "MB/s", "ratio", "time target", "peak MiB", "memory target"]
     out = []

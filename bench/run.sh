@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # seqvet benchmark suite: compares seqvet with the machine's limits
-# (cat, wc -l, igzip -dc) on generated inputs. See bench/README.md.
+# (cat, wc -l, igzip -dc) and, for compressed fix output, with the field's compressors
+# (bgzip, pigz) on generated inputs. See bench/README.md.
 #
 # Variables:
 #   BENCH_DIR      scratch directory for inputs and outputs (default /tmp/seqvet-bench)
@@ -29,6 +30,8 @@ case $BENCH_RUNS in '' | *[!0-9]* | 0) echo "BENCH_RUNS must be a positive integ
 need_pkgs=()
 command -v hyperfine >/dev/null || need_pkgs+=(hyperfine)
 command -v igzip >/dev/null || need_pkgs+=(isal)
+command -v bgzip >/dev/null || need_pkgs+=(tabix)
+command -v pigz >/dev/null || need_pkgs+=(pigz)
 [ -x /usr/bin/time ] || need_pkgs+=(time)
 command -v g++ >/dev/null || need_pkgs+=(g++)
 [ -e /usr/include/zlib.h ] || need_pkgs+=(zlib1g-dev)
@@ -149,6 +152,38 @@ if cmp -s "$OUT/fixed.vcf" calls.vcf; then note="output = LF original"; else not
 add_row fix "$f" "$(size_of "$f")" "$(size_of "$f")" "$JSON/fix-crlf.json" \
     "$(peak_kib "$SEQVET fix $f -o $OUT/fixed.vcf")" "$(longest_line "$f")" "-" "$note"
 
+# ---------------------------------------------------------------- fix of compressed input
+# BGZF in, BGZF out, against decompressing and recompressing with htslib's bgzip.
+f=reads.fastq.bgz
+log "fix $f (BGZF)"
+run_hf "$JSON/fix-bgzf.json" \
+    -n "seqvet fix" "$SEQVET fix $f -o $OUT/fixed.fastq.bgz" \
+    -n "igzip -dc | bgzip -@2 -l 6" "igzip -dc $f | bgzip -@2 -l 6 > $OUT/bgzip.fastq.gz"
+if bgzip -t "$OUT/fixed.fastq.bgz" 2>/dev/null && igzip -dc "$OUT/fixed.fastq.bgz" | cmp -s - reads.fastq; then
+    note="output BGZF, same text; $(size_of "$OUT/fixed.fastq.bgz") bytes, bgzip $(size_of "$OUT/bgzip.fastq.gz")"
+else
+    note="OUTPUT NOT BGZF OR TEXT DIFFERS"
+fi
+add_row fixbgzf "$f" "$(size_of "$f")" "$(size_of reads.fastq)" "$JSON/fix-bgzf.json" \
+    "$(peak_kib "$SEQVET fix $f -o $OUT/fixed.fastq.bgz")" "$(longest_line "$f")" "-" "$note"
+
+# One gzip member, against decompressing and recompressing with pigz on two threads; the output
+# may be at most 1 % larger than gzip -6 of the same data (reads.fastq.gz).
+f=reads.fastq.gz
+log "fix $f (gzip)"
+run_hf "$JSON/fix-gz.json" \
+    -n "seqvet fix" "$SEQVET fix $f -o $OUT/fixed.fastq.gz" \
+    -n "igzip -dc | pigz -6 -p 2" "igzip -dc $f | pigz -6 -p 2 > $OUT/pigz.fastq.gz"
+if igzip -dc "$OUT/fixed.fastq.gz" | cmp -s - reads.fastq; then
+    note=$(awk -v out="$(size_of "$OUT/fixed.fastq.gz")" -v ref="$(size_of "$f")" -v pigz="$(size_of "$OUT/pigz.fastq.gz")" 'BEGIN {
+        r = out / ref
+        printf "%soutput %.4f× the size of gzip -6 (target ≤ 1.01×; pigz %.4f×)", (r > 1.01 ? "MISS: " : ""), r, pigz / ref }')
+else
+    note="OUTPUT TEXT DIFFERS"
+fi
+add_row fixgz "$f" "$(size_of "$f")" "$(size_of reads.fastq)" "$JSON/fix-gz.json" \
+    "$(peak_kib "$SEQVET fix $f -o $OUT/fixed.fastq.gz")" "$(longest_line "$f")" "-" "$note"
+
 # ---------------------------------------------------------------- fix --sort
 f=calls.shuffled.vcf
 log "fix --sort $f"
@@ -201,7 +236,7 @@ python3 "$HERE/report.py" "$MANIFEST" \
     --flags "${build_type:-?}: ${flags:-?}" \
     --machine "$(nproc) cores, $model, $mem, $(uname -sr)" \
     --load "$load_start at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end" \
-    --tools "$(hyperfine --version), $(igzip --version 2>&1 | head -1), $(cat --version | head -1)" \
+    --tools "$(hyperfine --version), $(igzip --version 2>&1 | head -1), $(cat --version | head -1), bgzip $(bgzip --version | head -1 | awk '{print $NF}'), $(pigz --version 2>&1 | head -1)" \
     --size-mb "$BENCH_SIZE_MB" --runs "$BENCH_RUNS" --warmup "$BENCH_WARMUP" >"$result"
 cat "$result"
 log "result written to ${result#"$ROOT"/}; raw hyperfine JSON in $JSON"

@@ -25,6 +25,7 @@ using seqvet::fuzz::MemFile;
 struct Run {
   std::string output;
   seqvet::FixStats stats;
+  bool refused = false;  // FASTQ whose records are misaligned
 };
 
 Run run_fixer(const std::string& input, const seqvet::FixOptions& options, bool is_vcf,
@@ -45,6 +46,11 @@ Run run_fixer(const std::string& input, const seqvet::FixOptions& options, bool 
   } else {
     done = seqvet::fix_fasta(*source, *writer, options.fix_line_endings, options.clean_fasta,
                              run.stats);
+  }
+  if (SEQVET_FUZZ_FIXER == 1 && !done &&
+      done.error().text.starts_with("FASTQ records are misaligned at line ")) {
+    run.refused = true;
+    return run;
   }
   FUZZ_REQUIRE(done.has_value());
   FUZZ_REQUIRE(writer->finish().has_value());
@@ -115,12 +121,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool is_bed = (selector & 0xC0) == 0x80;
 
   const Run first = run_fixer(input, options, is_vcf, is_bed);
+  if (first.refused) return 0;
   const std::string& out = first.output;
   FUZZ_REQUIRE(first.stats.lines_read == count_lines(input));
   FUZZ_REQUIRE(out.empty() || out.back() == '\n');
   if constexpr (SEQVET_FUZZ_FIXER == 1) {
     FUZZ_REQUIRE(count_lines(out) % 4 == 0);
-    FUZZ_REQUIRE(count_lines(out) + first.stats.stripped_fastq_lines == count_lines(input));
+    FUZZ_REQUIRE(count_lines(out) + first.stats.stripped_fastq_lines +
+                     first.stats.removed_blank_lines ==
+                 count_lines(input));
   } else {
     FUZZ_REQUIRE(seqvet::is_valid_utf8(out));
     FUZZ_REQUIRE(count_lines(out) <= count_lines(input));
@@ -145,7 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Run second = run_fixer(out, options, is_vcf, is_bed);
   FUZZ_REQUIRE(second.output == out);
   FUZZ_REQUIRE(second.stats.crlf_lines == 0);
+  FUZZ_REQUIRE(!second.refused);
   FUZZ_REQUIRE(second.stats.stripped_fastq_lines == 0);
+  FUZZ_REQUIRE(second.stats.removed_blank_lines == 0);
   FUZZ_REQUIRE(second.stats.converted_contigs == 0);
   return 0;
 }

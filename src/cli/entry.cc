@@ -41,6 +41,7 @@ int run_fix_command(const FixCommand& command) {
   const std::string summary = fix_summary_text(*stats);
   (void)std::fwrite(summary.data(), 1, summary.size(), stdout);
   std::fflush(stdout);
+  write_stderr(fix_warnings_text(*stats));
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "utils/chr/chr_style.h"
 
@@ -19,6 +20,13 @@ struct FixOptions {
   std::optional<ChrStyle> chr_style;
 };
 
+// An index beside an in-place fixed file that could not be rebuilt and was removed.
+struct RemovedIndex {
+  std::string path;    // raw bytes
+  std::string reason;  // why it could not be rebuilt
+  std::string remedy;  // what the user can do about it; may be empty
+};
+
 // What one successful fix changed.
 struct FixStats {
   std::string input_path;   // raw path bytes
@@ -28,6 +36,9 @@ struct FixStats {
   std::uint64_t crlf_lines = 0;
   std::uint64_t converted_contigs = 0;
   std::uint64_t stripped_fastq_lines = 0;
+  std::uint64_t removed_blank_lines = 0;  // FASTQ: empty lines where a record would start
+  std::vector<std::string> rebuilt_indexes;  // raw paths of the indexes made for the new file
+  std::vector<RemovedIndex> removed_indexes;
 };
 
 }  // namespace seqvet

@@ -24,6 +24,22 @@ std::string fix_summary_text(const FixStats& stats) {
     text += fmt::format("  - Stripped {} incomplete trailing FASTQ lines\n",
                         stats.stripped_fastq_lines);
   }
+  if (stats.removed_blank_lines != 0) {
+    text += fmt::format("  - Removed {} blank lines\n", stats.removed_blank_lines);
+  }
+  for (const std::string& index : stats.rebuilt_indexes) {
+    text += fmt::format("  - Rebuilt index {}\n", path_text(index));
+  }
+  return text;
+}
+
+std::string fix_warnings_text(const FixStats& stats) {
+  std::string text;
+  for (const RemovedIndex& index : stats.removed_indexes) {
+    text += fmt::format("{} removed the stale index '{}': it cannot be rebuilt because {}{}{}\n",
+                        paint("Warning:", kBoldYellow), path_text(index.path), index.reason,
+                        index.remedy.empty() ? "" : "; ", index.remedy);
+  }
   return text;
 }
 

@@ -1,15 +1,21 @@
 #include "fixer/run_fix.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <new>
 #include <optional>
+#include <thread>
 
 #include "fixer/fix_fasta.h"
 #include "fixer/fix_fastq.h"
+#include "fixer/fix_input.h"
 #include "fixer/fix_tabular.h"
 #include "fixer/fix_writer.h"
+#include "fixer/in_place.h"
 #include "fixer/output_path.h"
 #include "fixer/temp_file.h"
 #include "format/detect_format.h"
@@ -44,17 +50,27 @@ std::expected<void, IoError> transform(FileFormat format, LineSource& source, Fi
   return {};
 }
 
-// Gives the temporary file the input's permission bits, when they can be read.
-std::expected<void, IoError> copy_permissions(const std::string& from, const std::string& to) {
-  struct stat status {};
-  if (::stat(from.c_str(), &status) != 0) return {};
-  if (::chmod(to.c_str(), status.st_mode & 07777) != 0) return std::unexpected(os_error(errno));
-  return {};
+// Compression keeps every processor busy.
+unsigned compression_threads() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+// The writer of the output: over the temporary file of an in-place fix, else over `output_path`,
+// created or truncated (an error names that path).
+std::expected<FixWriter, IoError> open_output(const TempFile* temp, const std::string& output_path,
+                                              OutputCompression compression) {
+  if (temp != nullptr) {
+    UniqueFd fd(::dup(temp->fd()));
+    if (!fd) return std::unexpected(os_error(errno));
+    return FixWriter::over(std::move(fd), compression, compression_threads());
+  }
+  UniqueFd fd(::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd) {
+    return std::unexpected(IoError{
+        fmt::format("cannot create '{}': {}", path_text(output_path), os_error(errno).text)});
+  }
+  return FixWriter::over(std::move(fd), compression, compression_threads());
 }
 
-}  // namespace
-
-std::expected<FixStats, FixError> run_fix(const std::string& path, const FixOptions& options) {
+std::expected<FixStats, FixError> fix_file(const std::string& path, const FixOptions& options) {
   const std::optional<FileFormat> format = detect_format(path);
   if (!format) {
     return fail(
@@ -82,11 +98,11 @@ std::expected<FixStats, FixError> run_fix(const std::string& path, const FixOpti
     temp.emplace(std::move(*created));
   }
 
+  auto input = open_fix_input(path);
+  if (!input) return fail(input.error());
   auto source = open_input(path);
   if (!source) return fail(source.error());
-  const auto compression =
-      is_gzip_path(path) ? FixWriter::Compression::Gzip : FixWriter::Compression::Plain;
-  auto writer = FixWriter::create(temp ? temp->path() : output_path, compression);
+  auto writer = open_output(temp ? &*temp : nullptr, output_path, input->compression);
   if (!writer) return fail(writer.error());
 
   FixStats stats;
@@ -98,10 +114,24 @@ std::expected<FixStats, FixError> run_fix(const std::string& path, const FixOpti
   if (auto finished = writer->finish(); !finished) return fail(finished.error());
 
   if (temp) {
-    if (auto copied = copy_permissions(path, temp->path()); !copied) return fail(copied.error());
-    if (auto renamed = temp->rename_onto(path); !renamed) return fail(renamed.error());
+    if (auto replaced = replace_input(path, *input, *format, *temp, stats); !replaced) {
+      return fail(replaced.error());
+    }
   }
   return stats;
+}
+
+}  // namespace
+
+std::expected<FixStats, FixError> run_fix(const std::string& path, const FixOptions& options) {
+  // Whatever ends the fix unexpectedly ends it like any other failure, temporary files removed.
+  try {
+    return fix_file(path, options);
+  } catch (const std::bad_alloc&) {
+    return fail("out of memory");
+  } catch (const std::exception& error) {
+    return fail(error.what());
+  }
 }
 
 }  // namespace seqvet

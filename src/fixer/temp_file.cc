@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "fixer/signal_cleanup.h"
 #include "utils/path_text.h"
 
 namespace seqvet {
@@ -24,15 +26,31 @@ constexpr int kMaxAttempts = 65536;
 }  // namespace
 
 TempFile::TempFile(TempFile&& other) noexcept
-    : path_(std::move(other.path_)), owned_(std::exchange(other.owned_, false)) {}
+    : path_(std::move(other.path_)),
+      fd_(std::move(other.fd_)),
+      owned_(std::exchange(other.owned_, false)) {}
 
 TempFile::~TempFile() {
-  if (owned_) ::unlink(path_.c_str());
+  if (!owned_) return;
+  SignalsBlocked blocked;
+  ::unlink(path_.c_str());
+  forget_on_signal(path_);
 }
 
 std::expected<void, IoError> TempFile::rename_onto(const std::string& target) {
+  struct stat named {};
+  struct stat open {};
+  if (::lstat(path_.c_str(), &named) != 0) return std::unexpected(os_error(errno));
+  if (::fstat(fd_.get(), &open) != 0) return std::unexpected(os_error(errno));
+  if (named.st_dev != open.st_dev || named.st_ino != open.st_ino) {
+    return std::unexpected(IoError{
+        fmt::format("the temporary file '{}' was replaced by another file; nothing was renamed",
+                    path_text(path_))});
+  }
+  SignalsBlocked blocked;
   if (std::rename(path_.c_str(), target.c_str()) != 0) return std::unexpected(os_error(errno));
   owned_ = false;
+  forget_on_signal(path_);
   return {};
 }
 
@@ -47,10 +65,15 @@ std::expected<TempFile, IoError> create_temp_file(const std::string& directory) 
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     path.resize(name_end);
     for (int i = 0; i < kRandomChars; ++i) path += kAlphabet[pick(random)];
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      return TempFile(std::move(path));
+    // Created and registered for removal in one step as far as the signals are concerned.
+    SignalsBlocked blocked;
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd) {
+      if (!remove_on_signal(path)) {
+        ::unlink(path.c_str());
+        return std::unexpected(IoError{"cannot register the temporary file for removal"});
+      }
+      return TempFile(std::move(path), std::move(fd));
     }
     if (errno != EEXIST) return std::unexpected(os_error(errno));
   }

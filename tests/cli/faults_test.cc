@@ -120,10 +120,14 @@ TEST(FaultsTest, FileOfNulBytes) {
   const auto unknown = run_seqvet({"check", "--output-format", "compact", "zeros"}, dir.path());
   EXPECT_EQ(unknown.status, 0);
   EXPECT_NE(unknown.out.find("GLB004"), std::string::npos);
-  for (const char* name : {"zeros.vcf", "zeros.fq"}) {
-    const auto result = run_seqvet({"fix", name, "-o", "out"}, dir.path());
-    EXPECT_EQ(result.status, 0) << name << ": " << result.err;
-  }
+  const auto vcf = run_seqvet({"fix", "zeros.vcf", "-o", "out"}, dir.path());
+  EXPECT_EQ(vcf.status, 0) << vcf.err;
+  // Its first line does not begin a FASTQ record: fix refuses it rather than cut it into fours.
+  const auto fastq = run_seqvet({"fix", "zeros.fq", "-o", "out"}, dir.path());
+  EXPECT_EQ(fastq.status, 1);
+  EXPECT_EQ(fastq.err,
+            "Error: Failed to fix 'zeros.fq': FASTQ records are misaligned at line 1 (a line is "
+            "missing or extra); fix only drops an incomplete final record\n");
 }
 
 TEST(FaultsTest, PathsThatAreNotUtf8) {

@@ -57,16 +57,59 @@ TEST(FixCliTest, DefaultOutputNameAndNothingToRepair) {
   EXPECT_EQ(dir.read("data/reads.fixed.fq"), "@r\nACGT\n+\nIIII\n");
 }
 
-TEST(FixCliTest, FastqTailIsDroppedAndCounted) {
-  TempDir dir;
-  dir.write("r.fastq", "@a\nAC\n+\nII\n@b\nAC\n");
-  const auto result = run_seqvet({"fix", "r.fastq", "-o", "out.fastq"}, dir.path());
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            "✔ Fixed: Successfully fixed 'r.fastq'\n"
-            "  Output written to: out.fastq\n"
-            "  - Stripped 2 incomplete trailing FASTQ lines\n");
-  EXPECT_EQ(dir.read("out.fastq"), "@a\nAC\n+\nII\n");
+// The lines fix drops from a FASTQ file, each kind counted in the summary.
+TEST(FixCliTest, FastqTailAndBlankLinesAreDroppedAndCounted) {
+  const struct {
+    std::string input;
+    int check_status;
+    std::string summary_line;
+    std::string output;
+  } cases[] = {
+      {"@a\nAC\n+\nII\n@b\nAC\n", 1, "  - Stripped 2 incomplete trailing FASTQ lines\n",
+       "@a\nAC\n+\nII\n"},
+      // check skips the blank line and calls the file clean; fix keeps both records.
+      {"@r1\nACGT\n+\nIIII\n\n@r2\nGGCC\n+\nJJJJ\n", 0, "  - Removed 1 blank lines\n",
+       "@r1\nACGT\n+\nIIII\n@r2\nGGCC\n+\nJJJJ\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    TempDir dir;
+    dir.write("r.fastq", c.input);
+    EXPECT_EQ(run_seqvet({"check", "-q", "r.fastq"}, dir.path()).status, c.check_status);
+    const auto result = run_seqvet({"fix", "r.fastq", "-o", "out.fastq"}, dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out,
+              "✔ Fixed: Successfully fixed 'r.fastq'\n"
+              "  Output written to: out.fastq\n" +
+                  c.summary_line);
+    EXPECT_EQ(dir.read("out.fastq"), c.output);
+  }
+}
+
+bool has_temp_file(const TempDir& dir) {
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    if (entry.path().filename().string().starts_with(".seqvet_tmp_")) return true;
+  }
+  return false;
+}
+
+TEST(FixCliTest, MisalignedFastqIsRefusedAndLeftAsItWas) {
+  const std::string misaligned = "@r1\nACGT\nIIII\n@r2\nCCCC\n+\nIIII\n@r3\nGGGG\n+\nIIII\n";
+  for (const bool in_place : {true, false}) {
+    SCOPED_TRACE(in_place);
+    TempDir dir;
+    dir.write("r.fq", misaligned);
+    const auto result = run_seqvet(in_place ? std::vector<std::string>{"fix", "-i", "r.fq"}
+                                            : std::vector<std::string>{"fix", "r.fq"},
+                                   dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "Error: Failed to fix 'r.fq': FASTQ records are misaligned at line 3 (a line is "
+              "missing or extra); fix only drops an incomplete final record\n");
+    EXPECT_EQ(dir.read("r.fq"), misaligned);
+    EXPECT_FALSE(has_temp_file(dir));
+  }
 }
 
 TEST(FixCliTest, RefusalsTouchNoFile) {
@@ -96,6 +139,9 @@ TEST(FixCliTest, RefusalsTouchNoFile) {
        "Error: Failed to fix 'missing.vcf': No such file or directory (os error 2)\n"},
       {{"fix", "a.vcf", "-o", "/dev/full"},
        "Error: Failed to fix 'a.vcf': No space left on device (os error 28)\n"},
+      {{"fix", "a.vcf", "-o", "nodir/out.vcf"},
+       "Error: Failed to fix 'a.vcf': cannot create 'nodir/out.vcf': No such file or directory "
+       "(os error 2)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[1]);

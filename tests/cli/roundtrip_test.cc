@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/run_seqvet.h"
@@ -164,20 +165,28 @@ struct Candidate {
   Family family;
 };
 
-// At most kFilesPerFamily files of each family, spread over the sorted list.
-std::vector<Candidate> candidates() {
-  std::map<Family, std::vector<fs::path>> found;
+// Every regular file of the shared corpus, the test fixtures and examples/.
+std::vector<fs::path> files_at_hand() {
+  std::vector<fs::path> files;
   const fs::path roots[] = {fs::path(SEQVET_SOURCE_DIR) / ".." / "shared" / "corpus",
                             fs::path(SEQVET_TEST_DATA), fs::path(SEQVET_SOURCE_DIR) / "examples"};
   for (const auto& root : roots) {
     std::error_code ec;
     if (!fs::is_directory(root, ec)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(root, ec)) {
-      if (!entry.is_regular_file(ec) || entry.file_size(ec) > kMaxFileSize) continue;
-      if (const auto family = family_of(entry.path().filename().string())) {
-        found[*family].push_back(entry.path());
-      }
+      if (entry.is_regular_file(ec)) files.push_back(entry.path());
     }
+  }
+  return files;
+}
+
+// At most kFilesPerFamily files of each family, spread over the sorted list.
+std::vector<Candidate> candidates() {
+  std::map<Family, std::vector<fs::path>> found;
+  for (const fs::path& path : files_at_hand()) {
+    std::error_code ec;
+    if (fs::file_size(path, ec) > kMaxFileSize) continue;
+    if (const auto family = family_of(path.filename().string())) found[*family].push_back(path);
   }
   std::vector<Candidate> chosen;
   for (auto& [family, paths] : found) {
@@ -246,6 +255,52 @@ TEST(RoundTripTest, FixIsStableRepairsAndKeepsRecords) {
     }
   }
   EXPECT_GT(fixed_files, files.size() / 2);
+}
+
+// FASTQ records as the linter reads them: lines without their CR and LF ends, an empty line where a
+// record would start skipped, four lines to a record (an incomplete tail is left out).
+std::vector<std::vector<std::string>> fastq_records(const std::string& text) {
+  std::vector<std::vector<std::string>> records;
+  std::vector<std::string> record;
+  for (std::string line : lines_of(text)) {
+    while (line.ends_with('\r')) line.pop_back();
+    if (record.empty() && line.empty()) continue;
+    record.push_back(std::move(line));
+    if (record.size() == 4) records.push_back(std::exchange(record, {}));
+  }
+  return records;
+}
+
+// Over every FASTQ file at hand: when check finds nothing wrong with the records, fix keeps every
+// one of them and its output checks clean.
+TEST(RoundTripTest, FastqFixKeepsEveryRecordOfFilesWithoutFastqFindings) {
+  std::size_t clean_files = 0;
+  for (const fs::path& path : files_at_hand()) {
+    if (family_of(path.filename().string()) != Family::Fastq) continue;
+    SCOPED_TRACE(path.string());
+    const auto findings = codes_found(path, {});
+    if (std::any_of(findings.begin(), findings.end(), [](const std::string& code) {
+          return code.starts_with("FQ") || code == "GLB002";
+        })) {
+      continue;
+    }
+    const auto input_text = text_of(path);
+    ASSERT_TRUE(input_text.has_value());
+    ++clean_files;
+    TempDir dir;
+    const std::string out = "out_" + path.filename().string();
+    const auto fixed = run_seqvet({"fix", path.string(), "-o", out}, dir.path());
+    ASSERT_EQ(fixed.status, 0) << fixed.err;
+    const auto output_text = text_of(dir.path() / out);
+    ASSERT_TRUE(output_text.has_value());
+    const auto records = fastq_records(*output_text);
+    EXPECT_EQ(records, fastq_records(*input_text));
+    EXPECT_EQ(lines_of(*output_text).size(), 4 * records.size()) << "blank lines remain";
+    for (const auto& code : codes_found(dir.path() / out, {})) {
+      EXPECT_TRUE(code != "GLB001" && !code.starts_with("FQ")) << code << " after the fix";
+    }
+  }
+  EXPECT_GT(clean_files, 10u);
 }
 
 }  // namespace

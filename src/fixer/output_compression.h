@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace seqvet {
+
+// How the output of a fix is written: like its input, plain, one gzip member, or BGZF.
+enum class OutputCompression { Plain, Gzip, Bgzf };
+
+// Whether `head`, the first bytes of a file, begin a BGZF block: a gzip member header with the
+// extra field that carries the "BC" subfield (the compressed block size) among its subfields.
+bool is_bgzf_header(std::string_view head);
+
+// The compression of the output for an input that starts with `head`: BGZF for BGZF, gzip for
+// other gzip data (magic bytes 1F 8B), and when fewer than two bytes exist, gzip when the name
+// ends in ".gz" or ".bgz" (any case), else plain.
+OutputCompression output_compression_for(std::string_view head, const std::string& path);
+
+// How many bytes of the head output_compression_for may need: a gzip header with the longest
+// extra field.
+inline constexpr std::size_t kCompressionHeadSize = 12 + 65535;
+
+}  // namespace seqvet
