@@ -77,11 +77,16 @@ std::expected<std::size_t, IoError> GzipDecoder::read(char* out, std::size_t cap
     s.inflate.next_out = reinterpret_cast<std::uint8_t*>(out);
     s.inflate.avail_out = static_cast<std::uint32_t>(capacity);
     const int ret = isal_inflate(&s.inflate);
+    const std::size_t produced = capacity - s.inflate.avail_out;
     if (ret < 0 || ret == ISAL_NEED_DICT || ret == ISAL_NAME_OVERFLOW ||
         ret == ISAL_COMMENT_OVERFLOW || ret == ISAL_EXTRA_OVERFLOW) {
-      return fail(inflate_error(ret));
+      // The call that found the fault (a bad trailer, invalid data) may have decoded bytes
+      // before it: they are delivered, and the error comes with the next read.
+      if (produced == 0) return fail(inflate_error(ret));
+      s.failed = true;
+      s.error = inflate_error(ret);
+      return produced;
     }
-    const std::size_t produced = capacity - s.inflate.avail_out;
     if (s.inflate.block_state == ISAL_BLOCK_FINISH) {
       // Member complete with a good trailer; whatever input follows starts another member.
       std::uint8_t* rest = s.inflate.next_in;

@@ -1,0 +1,125 @@
+// The gzip decoder through the line source: members made with zlib (never with our own encoder),
+// damaged on purpose.
+
+#include "input/gzip_decoder.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "input/line_source.h"
+
+namespace seqvet {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One gzip member of `parts`, each part ending in a full flush, so that every part after the
+// first starts a DEFLATE block on a byte boundary; `starts` receives those offsets.
+std::string gzip_member(const std::vector<std::string>& parts,
+                        std::vector<std::size_t>* starts = nullptr) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::size_t total = 0;
+  for (const auto& part : parts) total += part.size();
+  std::string out(deflateBound(&z, total) + 64 * parts.size() + 64, '\0');
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (starts) starts->push_back(z.total_out);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(parts[i].data()));
+    z.avail_in = static_cast<uInt>(parts[i].size());
+    const int flush = i + 1 == parts.size() ? Z_FINISH : Z_FULL_FLUSH;
+    EXPECT_EQ(deflate(&z, flush), flush == Z_FINISH ? Z_STREAM_END : Z_OK);
+  }
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::string numbered_lines(const std::string& prefix, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += prefix + std::to_string(i * 7919 % 100003) + "\n";
+  return text;
+}
+
+class GzipDecoderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("seqvet_gz_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  struct Read {
+    std::string bytes;  // every line delivered
+    std::string error;  // the failure that ended the reading, if any
+  };
+  Read read_all(const std::string& stored) {
+    const auto path = (dir_ / ("in" + std::to_string(files_++))).string();
+    std::ofstream(path, std::ios::binary) << stored;
+    Read result;
+    auto source = open_input(path);
+    if (!source) return {"", "open: " + source.error().text};
+    for (;;) {
+      const std::size_t before = result.bytes.size();
+      auto read = source->read_line_bytes(result.bytes);
+      if (!read) {
+        result.bytes.resize(before);  // bytes of the broken line are not a line
+        result.error = read.error().text;
+        return result;
+      }
+      if (*read == 0) return result;
+    }
+  }
+
+  fs::path dir_;
+  int files_ = 0;
+};
+
+// A fault found at the end of a member, or in the middle of its DEFLATE data, comes after every
+// byte decoded before it, as a truncated member does.
+TEST_F(GzipDecoderTest, BytesDecodedBeforeAFaultAreDelivered) {
+  const std::string record = "@r1\nACGT\n+\nIIII\n";
+  const std::string big = numbered_lines("read ", 80000);
+  const std::string crc_error = "corrupt gzip stream does not have a matching checksum";
+  struct Case {
+    std::string name;
+    std::string text;
+    std::size_t flip;  // offset from the end of the member of the byte damaged
+  };
+  const Case cases[] = {
+      {"one record, CRC-32", record, 8},
+      {"one record, length", record, 1},
+      {"many buffers, CRC-32", big, 8},
+      {"many buffers, length", big, 4},
+  };
+  for (const auto& c : cases) {
+    std::string member = gzip_member({c.text});
+    member[member.size() - c.flip] ^= 0x55;
+    const Read read = read_all(member);
+    EXPECT_EQ(read.bytes.size(), c.text.size()) << c.name;
+    EXPECT_TRUE(read.bytes == c.text) << c.name;
+    EXPECT_EQ(read.error, crc_error) << c.name;
+  }
+
+  // An invalid block type (BTYPE 11) where the second block starts.
+  const std::string first = numbered_lines("kept ", 3000);
+  std::vector<std::size_t> starts;
+  std::string member = gzip_member({first, numbered_lines("lost ", 3000)}, &starts);
+  member[starts[1]] = static_cast<char>(0xFF);
+  const Read read = read_all(member);
+  EXPECT_EQ(read.bytes.size(), first.size());
+  EXPECT_TRUE(read.bytes == first);
+  EXPECT_EQ(read.error, "corrupt deflate stream");
+}
+
+}  // namespace
+}  // namespace seqvet
