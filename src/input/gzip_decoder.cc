@@ -1,12 +1,8 @@
 #include "input/gzip_decoder.h"
 
 #include <isa-l/igzip_lib.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
-
-#include "input/read_retrying.h"
 
 namespace seqvet {
 namespace {
@@ -32,17 +28,18 @@ IoError inflate_error(int code) {
 }  // namespace
 
 struct GzipDecoder::State {
-  int fd;
+  std::unique_ptr<ByteStream> compressed;
   inflate_state inflate;
   std::uint8_t input[kCompressedBufferSize];
-  bool input_ended = false;  // the file returned end of file
+  bool input_ended = false;  // the compressed input reported its end
   bool in_member = false;    // bytes of the current member have been consumed
   bool failed = false;
   IoError error;
 };
 
-GzipDecoder::GzipDecoder(int fd) : state_(std::make_unique<State>()) {
-  state_->fd = fd;
+GzipDecoder::GzipDecoder(std::unique_ptr<ByteStream> compressed)
+    : state_(std::make_unique<State>()) {
+  state_->compressed = std::move(compressed);
   isal_inflate_init(&state_->inflate);
   state_->inflate.crc_flag = ISAL_GZIP;
   state_->inflate.avail_in = 0;
@@ -61,13 +58,13 @@ std::expected<std::size_t, IoError> GzipDecoder::read(char* out, std::size_t cap
   };
   for (;;) {
     if (s.inflate.avail_in == 0 && !s.input_ended) {
-      const ssize_t got = read_retrying(s.fd, s.input, sizeof s.input);
-      if (got < 0) return fail(os_error(errno));
-      if (got == 0) {
+      auto got = s.compressed->read(reinterpret_cast<char*>(s.input), sizeof s.input);
+      if (!got) return fail(got.error());
+      if (*got == 0) {
         s.input_ended = true;
       } else {
         s.inflate.next_in = s.input;
-        s.inflate.avail_in = static_cast<std::uint32_t>(got);
+        s.inflate.avail_in = static_cast<std::uint32_t>(*got);
       }
     }
     if (!s.in_member && s.inflate.avail_in == 0 && s.input_ended) return 0;

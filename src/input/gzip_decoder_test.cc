@@ -19,13 +19,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Optional fields of a member header, as zlib writes them.
+struct Header {
+  bool header_crc = false;
+  std::string extra{};
+  std::string name{};  // written when not empty
+  std::string comment{};
+  int level = 6;
+};
+
 // One gzip member of `parts`, each part ending in a full flush, so that every part after the
 // first starts a DEFLATE block on a byte boundary; `starts` receives those offsets.
-std::string gzip_member(const std::vector<std::string>& parts,
+std::string gzip_member(const std::vector<std::string>& parts, const Header& header = {},
                         std::vector<std::size_t>* starts = nullptr) {
   z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::size_t total = 0;
+  EXPECT_EQ(deflateInit2(&z, header.level, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string extra = header.extra, name = header.name, comment = header.comment;
+  gz_header fields{};
+  fields.os = 3;
+  fields.hcrc = header.header_crc;
+  if (!extra.empty()) {
+    fields.extra = reinterpret_cast<Bytef*>(extra.data());
+    fields.extra_len = static_cast<uInt>(extra.size());
+  }
+  if (!name.empty()) fields.name = reinterpret_cast<Bytef*>(name.data());
+  if (!comment.empty()) fields.comment = reinterpret_cast<Bytef*>(comment.data());
+  EXPECT_EQ(deflateSetHeader(&z, &fields), Z_OK);
+  std::size_t total = extra.size() + name.size() + comment.size();
   for (const auto& part : parts) total += part.size();
   std::string out(deflateBound(&z, total) + 64 * parts.size() + 64, '\0');
   z.next_out = reinterpret_cast<Bytef*>(out.data());
@@ -113,7 +133,7 @@ TEST_F(GzipDecoderTest, BytesDecodedBeforeAFaultAreDelivered) {
   // An invalid block type (BTYPE 11) where the second block starts.
   const std::string first = numbered_lines("kept ", 3000);
   std::vector<std::size_t> starts;
-  std::string member = gzip_member({first, numbered_lines("lost ", 3000)}, &starts);
+  std::string member = gzip_member({first, numbered_lines("lost ", 3000)}, {}, &starts);
   member[starts[1]] = static_cast<char>(0xFF);
   const Read read = read_all(member);
   EXPECT_EQ(read.bytes.size(), first.size());
