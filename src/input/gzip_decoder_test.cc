@@ -141,5 +141,127 @@ TEST_F(GzipDecoderTest, BytesDecodedBeforeAFaultAreDelivered) {
   EXPECT_EQ(read.error, "corrupt deflate stream");
 }
 
+// A member header crossing the end of the 32 KiB input buffer, at every offset of the header:
+// each member is 32,767 bytes long, so the buffer ends one byte further into each next header.
+TEST_F(GzipDecoderTest, HeadersCrossingTheInputBufferAtEveryOffset) {
+  const Header header{.header_crc = true,
+                      .extra = "XY\x02\x00ab",
+                      .name = "reads.fq",
+                      .comment = "made by zlib",
+                      .level = 0};
+  constexpr std::size_t kMemberSize = 32767;
+  std::string stored;
+  std::string expected;
+  for (int member = 0; member < 48; ++member) {
+    // Stored blocks: the member's size follows the text's size, byte for byte.
+    std::string text;
+    std::size_t target = kMemberSize - 100;
+    std::string compressed;
+    for (int attempt = 0; attempt < 4 && compressed.size() != kMemberSize; ++attempt) {
+      text.clear();
+      for (int line = 0; text.size() < target; ++line) {
+        text += "member " + std::to_string(member) + " line " + std::to_string(line) + "\n";
+      }
+      text.resize(target - 1);
+      text += '\n';
+      compressed = gzip_member({text}, header);
+      target += kMemberSize - compressed.size();
+    }
+    ASSERT_EQ(compressed.size(), kMemberSize);
+    stored += compressed;
+    expected += text;
+  }
+  const Read read = read_all(stored);
+  EXPECT_EQ(read.error, "");
+  EXPECT_EQ(read.bytes.size(), expected.size());
+  EXPECT_TRUE(read.bytes == expected);
+}
+
+// Serves its bytes in two reads: the first `split` bytes, then the rest.
+class SplitStream final : public ByteStream {
+ public:
+  SplitStream(std::string bytes, std::size_t split) : bytes_(std::move(bytes)), split_(split) {}
+  std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override {
+    const std::size_t end = pos_ < split_ ? split_ : bytes_.size();
+    const std::size_t n = std::min(capacity, end - pos_);
+    bytes_.copy(out, n, pos_);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t split_;
+  std::size_t pos_ = 0;
+};
+
+// Every header field, alone and together, with the input split at every byte of two members.
+TEST_F(GzipDecoderTest, HeaderFieldsSplitAnywhere) {
+  const Header headers[] = {
+      {.header_crc = true},
+      {.name = "n.txt", .comment = "a comment"},
+      {.extra = "BC\x02\x00\x10\x00", .name = "n.txt"},
+      {.header_crc = true, .extra = "ab\x01\x00z", .name = "n", .comment = "c"},
+  };
+  const std::string texts[] = {"alpha\nbeta\n", "gamma\n"};
+  for (const auto& header : headers) {
+    const std::string stored = gzip_member({texts[0]}, header) + gzip_member({texts[1]}, header);
+    for (std::size_t split = 1; split < stored.size(); ++split) {
+      GzipDecoder decoder(std::make_unique<SplitStream>(stored, split));
+      std::string out;
+      char buffer[256];
+      for (;;) {
+        auto got = decoder.read(buffer, sizeof buffer);
+        ASSERT_TRUE(got) << got.error().text << " at split " << split;
+        if (*got == 0) break;
+        out.append(buffer, *got);
+      }
+      ASSERT_EQ(out, texts[0] + texts[1]) << "split " << split;
+    }
+  }
+}
+
+TEST_F(GzipDecoderTest, HeaderFaults) {
+  const std::string text = "chr1\t10\t20\n";
+  const std::string member = gzip_member({text});
+  auto with_flags = [&](char flags) {
+    std::string damaged = member;
+    damaged[3] = flags;
+    return damaged;
+  };
+  std::string bad_header_crc = gzip_member({text}, {.header_crc = true});
+  bad_header_crc[10] ^= 1;
+  const std::string long_name(100 * 1024, 'n');
+  const std::string named = gzip_member({text}, {.name = long_name, .comment = "c"});
+  struct Case {
+    std::string name;
+    std::string stored;
+    std::string bytes;
+    std::string error;
+  };
+  const Case cases[] = {
+      // Reserved flag bits must be zero.
+      {"FLG bit 5", with_flags(0x20), "", "invalid gzip header"},
+      {"FLG bit 6", with_flags(0x40), "", "invalid gzip header"},
+      {"FLG bit 7", with_flags(static_cast<char>(0x80)), "", "invalid gzip header"},
+      {"second member FLG bit 7", member + with_flags(static_cast<char>(0x80)), text,
+       "invalid gzip header"},
+      {"header CRC", bad_header_crc, "", "corrupt gzip stream does not have a matching checksum"},
+      // A name longer than the input buffer, followed by a comment.
+      {"100 KiB name", named, text, ""},
+      {"header cut short", named.substr(0, 5000), "", "incomplete deflate stream"},
+      {"name of 2 MiB", gzip_member({text}, {.name = std::string(2 << 20, 'n')}), "",
+       "gzip header field too long"},
+      // After the last member: too few bytes to be a header, or ten that are not one.
+      {"9 bytes after", member + std::string(9, '\0'), text, "incomplete deflate stream"},
+      {"10 bytes after", member + std::string(10, '\0'), text, "invalid gzip header"},
+  };
+  for (const auto& c : cases) {
+    const Read read = read_all(c.stored);
+    EXPECT_EQ(read.bytes, c.bytes) << c.name;
+    EXPECT_EQ(read.error, c.error) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace seqvet
