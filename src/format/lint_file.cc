@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "format/detect_format.h"
+#include "input/line_source.h"
 #include "linters/bed.h"
 #include "linters/fasta.h"
 #include "linters/fastq.h"
@@ -28,12 +29,13 @@ FileReport unknown_format_report(const std::string& path) {
   return report;
 }
 
-std::expected<FileReport, IoError> lint_file(const std::string& path, const CheckOptions& options) {
+std::expected<FileReport, IoError> lint_file(const std::string& path, const CheckOptions& options,
+                                             InputOptions input) {
   std::optional<FileFormat> format = options.format;
   if (!format) format = detect_format(path);
   if (!format) return unknown_format_report(path);
 
-  auto source = open_input(path);
+  auto source = open_input(path, input);
   if (!source) return std::unexpected(source.error());
 
   FileReport report;

@@ -121,20 +121,20 @@ std::expected<std::string_view, IoError> LineSource::next_line() {
   return std::string_view(spill_);
 }
 
-LineSource open_input(InputFile file, const std::string& name) {
+LineSource open_input(InputFile file, const std::string& name, InputOptions options) {
   const std::string_view magic = file.peek(2);
   const bool gzip = magic.size() == 2 ? magic == "\x1F\x8B" : has_gzip_name(name);
   auto raw = std::make_unique<InputFile>(std::move(file));
   if (!gzip) return LineSource(std::move(raw), false);
   std::unique_ptr<ByteStream> decoder = std::make_unique<GzipDecoder>(std::move(raw));
-  if (background_decoding_enabled()) decoder = make_background_stream(std::move(decoder));
+  if (options.background_decoding) decoder = make_background_stream(std::move(decoder));
   return LineSource(std::move(decoder), true);
 }
 
-std::expected<LineSource, IoError> open_input(const std::string& path) {
+std::expected<LineSource, IoError> open_input(const std::string& path, InputOptions options) {
   auto file = InputFile::open(path);
   if (!file) return std::unexpected(file.error());
-  return open_input(std::move(*file), path);
+  return open_input(std::move(*file), path, options);
 }
 
 bool is_gzip_path(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "input/input_file.h"
+#include "input/input_options.h"
 #include "utils/byte_scan.h"
 #include "utils/io_error.h"
 
@@ -65,7 +66,7 @@ class LineSource {
   bool last_line_is_ascii() const { return last_line_ascii_; }
 
  private:
-  friend LineSource open_input(InputFile file, const std::string& name);
+  friend LineSource open_input(InputFile file, const std::string& name, InputOptions options);
   LineSource(std::unique_ptr<ByteStream> stream, bool gzip);
 
   // Refills the read buffer; returns the number of bytes now available, 0 at the end.
@@ -87,10 +88,11 @@ class LineSource {
 // Reads an open file as lines. Gzip is decided by the magic bytes 1F 8B, looked at without
 // consuming them; only when fewer than two bytes can be read does `name` decide (".gz" or ".bgz",
 // ignoring case).
-LineSource open_input(InputFile file, const std::string& name);
+LineSource open_input(InputFile file, const std::string& name, InputOptions options = {});
 
 // Opens `path` (raw bytes) and reads it as above, the path being the name.
-[[nodiscard]] std::expected<LineSource, IoError> open_input(const std::string& path);
+[[nodiscard]] std::expected<LineSource, IoError> open_input(const std::string& path,
+                                                            InputOptions options = {});
 
 // Whether the fixer writes gzip output for `path`: the magic bytes, or else the name.
 bool is_gzip_path(const std::string& path);
