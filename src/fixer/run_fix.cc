@@ -55,7 +55,17 @@ std::expected<void, IoError> copy_permissions(const std::string& from, const std
 }  // namespace
 
 std::expected<FixStats, FixError> run_fix(const std::string& path, const FixOptions& options) {
-  const std::optional<FileFormat> format = detect_format(path);
+  // The input is opened once and read as one stream: a pipe cannot be read twice. When only the
+  // content can tell the format it is opened now; otherwise after the refusals below, which open
+  // nothing (a FIFO would wait for a writer).
+  std::optional<LineSource> source;
+  std::optional<FileFormat> format = format_from_path(path);
+  if (!format) {
+    if (auto opened = open_input(path)) {
+      format = format_from_content(*opened);
+      source.emplace(std::move(*opened));
+    }
+  }
   if (!format) {
     return fail(
         fmt::format("refusing to fix '{}': unknown or unsupported file format", path_text(path)));
@@ -82,10 +92,13 @@ std::expected<FixStats, FixError> run_fix(const std::string& path, const FixOpti
     temp.emplace(std::move(*created));
   }
 
-  auto source = open_input(path);
-  if (!source) return fail(source.error());
+  if (!source) {
+    auto opened = open_input(path);
+    if (!opened) return fail(opened.error());
+    source.emplace(std::move(*opened));
+  }
   const auto compression =
-      is_gzip_path(path) ? FixWriter::Compression::Gzip : FixWriter::Compression::Plain;
+      is_gzip_path(path, *source) ? FixWriter::Compression::Gzip : FixWriter::Compression::Plain;
   auto writer = FixWriter::create(temp ? temp->path() : output_path, compression);
   if (!writer) return fail(writer.error());
 

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "format/detect_format.h"
-#include "input/line_source.h"
 #include "linters/bed.h"
 #include "linters/fasta.h"
 #include "linters/fastq.h"
@@ -31,11 +30,17 @@ FileReport unknown_format_report(const std::string& path) {
 
 std::expected<FileReport, IoError> lint_file(const std::string& path, const CheckOptions& options,
                                              InputOptions input) {
-  std::optional<FileFormat> format = options.format;
-  if (!format) format = detect_format(path);
-  if (!format) return unknown_format_report(path);
+  return lint_input(path, open_input(path, input), options);
+}
 
-  auto source = open_input(path, input);
+std::expected<FileReport, IoError> lint_input(const std::string& path,
+                                              std::expected<LineSource, IoError> source,
+                                              const CheckOptions& options) {
+  std::optional<FileFormat> format = options.format;
+  if (!format) format = format_from_path(path);
+  // A file that cannot be opened tells no format by its content: GLB004, not a read failure.
+  if (!format && source) format = format_from_content(*source);
+  if (!format) return unknown_format_report(path);
   if (!source) return std::unexpected(source.error());
 
   FileReport report;

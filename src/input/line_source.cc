@@ -19,12 +19,13 @@ bool ends_with(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-}  // namespace
-
+// True when the lower-cased path text ends in ".gz" or ".bgz".
 bool has_gzip_name(const std::string& path) {
   const std::string lower = to_lower_unicode(path_text(path));
   return ends_with(lower, ".gz") || ends_with(lower, ".bgz");
 }
+
+}  // namespace
 
 LineSource::LineSource(std::unique_ptr<ByteStream> stream, bool gzip)
     : stream_(std::move(stream)),
@@ -36,7 +37,21 @@ LineSource::LineSource(LineSource&&) noexcept = default;
 LineSource& LineSource::operator=(LineSource&&) noexcept = default;
 LineSource::~LineSource() = default;
 
+void LineSource::unread(std::string_view bytes) {
+  if (bytes.empty()) return;
+  std::vector<char> replay;
+  replay.reserve(bytes.size() + (end_ - pos_));
+  replay.insert(replay.end(), bytes.begin(), bytes.end());
+  replay.insert(replay.end(), data_ + pos_, data_ + end_);
+  replay_ = std::move(replay);
+  data_ = replay_.data();
+  pos_ = 0;
+  end_ = replay_.size();
+  buffer_ascii_ = is_all_ascii(std::string_view(data_, end_));
+}
+
 std::expected<std::size_t, IoError> LineSource::fill() {
+  if (!replay_.empty()) replay_ = std::vector<char>();  // used up
   if (failed_) return std::unexpected(error_);
   pos_ = 0;
   end_ = 0;
@@ -137,11 +152,10 @@ std::expected<LineSource, IoError> open_input(const std::string& path, InputOpti
   return open_input(std::move(*file), path, options);
 }
 
-bool is_gzip_path(const std::string& path) {
-  if (auto file = InputFile::open(path)) {
-    if (file->peek(2) == "\x1F\x8B") return true;
-  }
-  return has_gzip_name(path);
+bool is_gzip_path(const std::string& path, const LineSource& source) {
+  // The source is gzip when the magic bytes say so, or when fewer than two bytes exist and the
+  // name says so: either way the fixer's answer.
+  return source.is_gzip() || has_gzip_name(path);
 }
 
 }  // namespace seqvet

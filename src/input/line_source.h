@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "input/input_file.h"
 #include "input/input_options.h"
@@ -58,6 +59,11 @@ class LineSource {
     return line;
   }
 
+  // Puts `bytes` back in front of the bytes not yet read: the next reads deliver them first. For
+  // a caller that looked at the first lines (format detection) and hands the source on. Views
+  // returned by next_line() before the call become invalid.
+  void unread(std::string_view bytes);
+
   // Whether the bytes are decompressed from gzip (chosen when the source was opened).
   bool is_gzip() const { return gzip_; }
 
@@ -75,10 +81,11 @@ class LineSource {
   std::unique_ptr<ByteStream> stream_;  // the file, or a decoder reading it
   bool gzip_ = false;
   std::unique_ptr<char[]> buffer_;
-  const char* data_ = nullptr;  // the bytes being read: buffer_, or a block lent by stream_
+  const char* data_ = nullptr;  // the bytes being read: buffer_, replay_ or a block lent by stream_
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  std::string spill_;  // a line that spans refills of the read buffer
+  std::string spill_;         // a line that spans refills of the read buffer
+  std::vector<char> replay_;  // bytes put back by unread(), then the rest of the buffer
   bool failed_ = false;
   IoError error_;
   bool buffer_ascii_ = false;     // every byte of the read buffer is below 0x80
@@ -94,10 +101,8 @@ LineSource open_input(InputFile file, const std::string& name, InputOptions opti
 [[nodiscard]] std::expected<LineSource, IoError> open_input(const std::string& path,
                                                             InputOptions options = {});
 
-// Whether the fixer writes gzip output for `path`: the magic bytes, or else the name.
-bool is_gzip_path(const std::string& path);
-
-// True when the lower-cased path text ends in ".gz" or ".bgz".
-bool has_gzip_name(const std::string& path);
+// Whether the fixer writes gzip output for the input `source` opened from `path`: the input
+// begins with the gzip magic bytes or, failing that, the name ends in ".gz" or ".bgz".
+bool is_gzip_path(const std::string& path, const LineSource& source);
 
 }  // namespace seqvet

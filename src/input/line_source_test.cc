@@ -92,9 +92,53 @@ TEST_F(LineSourceTest, EmptyFileUsesTheName) {
   EXPECT_EQ(lines(write("empty.txt", "")), Lines{});
   // An empty .gz file goes to the decoder, which sees no member at all.
   EXPECT_EQ(lines(write("empty.VCF.GZ", "")), Lines{});
-  EXPECT_FALSE(is_gzip_path(write("e.txt", "")));
-  EXPECT_TRUE(is_gzip_path(write("e.bgz", "")));
-  EXPECT_TRUE(is_gzip_path(write("plain.gz", "text\n")));  // the fixer trusts the name too
+}
+
+// The fixer's rule for gzip output: the magic bytes, else the name, whatever the content.
+TEST_F(LineSourceTest, FixerTreatsGzipByMagicBytesOrName) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    bool gzip;
+  };
+  const Case cases[] = {
+      {"e.txt", "", false},
+      {"e.bgz", "", true},
+      {"one.GZ", "x", true},
+      {"plain.gz", "text\n", true},  // the fixer trusts the name too
+      {"plain.txt", "text\n", false},
+      {"hidden", read_file(gzip("hidden.src.gz", "text\n")), true},
+  };
+  for (const auto& c : cases) {
+    const auto path = write(c.name, c.bytes);
+    auto source = open_input(path);
+    ASSERT_TRUE(source) << c.name;
+    EXPECT_EQ(is_gzip_path(path, *source), c.gzip) << c.name;
+  }
+}
+
+// Bytes put back come first, then the rest of the stream, wherever the read had got to.
+TEST_F(LineSourceTest, UnreadBytesAreReadAgainFirst) {
+  std::string text;
+  for (int i = 0; text.size() < 400 * 1024; ++i) text += "line " + std::to_string(i) + "\t.\n";
+  for (const auto& path : {write("u.txt", text), gzip("u.gz", text)}) {
+    auto source = open_input(path);
+    ASSERT_TRUE(source);
+    std::string head;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(source->read_line_bytes(head));
+    source->unread(head);
+    source->unread("");
+    std::string all;
+    for (;;) {
+      TabOffsets<2> tabs;  // the path the linters read by
+      auto line = source->next_line(tabs);
+      ASSERT_TRUE(line);
+      if (line->empty()) break;
+      all += *line;
+    }
+    EXPECT_EQ(all.size(), text.size());
+    EXPECT_TRUE(all == text);
+  }
 }
 
 TEST_F(LineSourceTest, ConcatenatedMembersReadAsOneStream) {
