@@ -7,7 +7,6 @@
 
 #include "check/parallel_map.h"
 #include "format/lint_file.h"
-#include "input/background_stream.h"
 #include "linters/read_failure.h"
 
 namespace seqvet {
@@ -22,11 +21,11 @@ FileReport unreadable_file_report(const std::string& path, const IoError& error)
 
 }  // namespace
 
-FileReport check_file(const std::string& path, const CheckOptions& options) {
+FileReport check_file(const std::string& path, const CheckOptions& options, InputOptions input) {
   // The worker boundary: nothing may escape a worker, so a failure (out of memory) becomes this
   // file's read failure rather than the end of the run.
   try {
-    auto report = lint_file(path, options);
+    auto report = lint_file(path, options, input);
     if (!report) return unreadable_file_report(path, report.error());
     return std::move(*report);
   } catch (const std::exception& e) {
@@ -41,10 +40,11 @@ std::expected<CheckSummary, CheckError> run_check(const std::vector<std::string>
   if (!paths) return std::unexpected(paths.error());
 
   // With fewer files than processors a core would idle: decode gzip input on a helper thread.
-  set_background_decoding(paths->size() < static_cast<std::size_t>(omp_get_max_threads()));
+  InputOptions input;
+  input.background_decoding = paths->size() < static_cast<std::size_t>(omp_get_max_threads());
   CheckSummary summary;
   summary.file_reports = parallel_map<FileReport>(
-      paths->size(), [&](std::size_t i) { return check_file((*paths)[i], options); });
+      paths->size(), [&](std::size_t i) { return check_file((*paths)[i], options, input); });
   summary.files_checked = summary.file_reports.size();
   for (const auto& report : summary.file_reports) {
     summary.total_errors += report.errors;

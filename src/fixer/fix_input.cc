@@ -4,46 +4,36 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
+
+#include "input/input_file.h"
 
 namespace seqvet {
 namespace {
 
-// Up to `size` bytes from `offset`, fewer at the end of the file or on a read error.
-std::string read_at(int fd, std::size_t size, off_t offset) {
-  std::string bytes(size, '\0');
-  std::size_t have = 0;
-  while (have < size) {
-    const ssize_t got =
-        ::pread(fd, bytes.data() + have, size - have, offset + static_cast<off_t>(have));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    have += static_cast<std::size_t>(got);
-  }
-  bytes.resize(have);
-  return bytes;
-}
-
 // The gzip header up to the end of its extra field, or what there is of it.
-std::string read_head(int fd) {
+std::string_view peek_head(InputFile& file) {
   constexpr std::size_t kFixedHeader = 12;  // up to and with XLEN
-  std::string head = read_at(fd, kFixedHeader, 0);
+  std::string_view head = file.peek(kFixedHeader);
   if (head.size() == kFixedHeader && (static_cast<unsigned char>(head[3]) & 0x04) != 0) {
     const std::size_t extra_length =
         static_cast<unsigned char>(head[10]) | (static_cast<unsigned char>(head[11]) << 8);
-    head += read_at(fd, extra_length, kFixedHeader);
+    head = file.peek(kFixedHeader + extra_length);
   }
   return head;
 }
 
 }  // namespace
 
-std::expected<FixInput, IoError> open_fix_input(const std::string& path) {
+std::expected<OpenedFixInput, IoError> open_fix_input(const std::string& path) {
+  auto file = InputFile::open(path);
+  if (!file) return std::unexpected(file.error());
   FixInput input;
-  input.fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (::fstat(file->descriptor(), &input.status) != 0) return std::unexpected(os_error(errno));
+  input.fd.reset(::fcntl(file->descriptor(), F_DUPFD_CLOEXEC, 0));
   if (!input.fd) return std::unexpected(os_error(errno));
-  if (::fstat(input.fd.get(), &input.status) != 0) return std::unexpected(os_error(errno));
-  input.compression = output_compression_for(read_head(input.fd.get()), path);
-  return input;
+  input.compression = output_compression_for(peek_head(*file), path);
+  return OpenedFixInput{std::move(input), open_input(std::move(*file), path)};
 }
 
 }  // namespace seqvet

@@ -39,7 +39,8 @@ OutputCompression output_compression_for(std::string_view head, const std::strin
   if (is_gzip_magic(head)) {
     return is_bgzf_header(head) ? OutputCompression::Bgzf : OutputCompression::Gzip;
   }
-  if (head.size() >= 2) return OutputCompression::Plain;
+  // Other content, or fewer than two bytes: the name decides, so that an output keeps the
+  // compression its name promises.
   return has_gzip_name(path) ? OutputCompression::Gzip : OutputCompression::Plain;
 }
 

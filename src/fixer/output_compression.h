@@ -14,8 +14,8 @@ enum class OutputCompression { Plain, Gzip, Bgzf };
 bool is_bgzf_header(std::string_view head);
 
 // The compression of the output for an input that starts with `head`: BGZF for BGZF, gzip for
-// other gzip data (magic bytes 1F 8B), and when fewer than two bytes exist, gzip when the name
-// ends in ".gz" or ".bgz" (any case), else plain.
+// other gzip data (magic bytes 1F 8B); otherwise gzip when the name ends in ".gz" or ".bgz" (any
+// case), even for plain content, else plain.
 OutputCompression output_compression_for(std::string_view head, const std::string& path);
 
 // How many bytes of the head output_compression_for may need: a gzip header with the longest

@@ -38,7 +38,7 @@ TEST(OutputCompressionTest, BgzfIsTheBcSubfieldInTheFirstHeader) {
   }
 }
 
-TEST(OutputCompressionTest, ContentDecidesAndTheNameOnlyWithoutTwoBytes) {
+TEST(OutputCompressionTest, GzipContentOrElseAGzipName) {
   const struct {
     std::string head;
     std::string path;
@@ -46,7 +46,8 @@ TEST(OutputCompressionTest, ContentDecidesAndTheNameOnlyWithoutTwoBytes) {
   } cases[] = {
       {header_with_extra(kBcSubfield), "a.vcf", OutputCompression::Bgzf},
       {std::string("\x1F\x8B\x08\x00", 4), "a.vcf", OutputCompression::Gzip},
-      {"##fileformat", "a.vcf.gz", OutputCompression::Plain},
+      {"##fileformat", "a.vcf.gz", OutputCompression::Gzip},
+      {"##fileformat", "a.vcf", OutputCompression::Plain},
       {"", "a.vcf.GZ", OutputCompression::Gzip},
       {"#", "a.vcf.bgz", OutputCompression::Gzip},
       {"", "a.vcf", OutputCompression::Plain},

@@ -71,7 +71,17 @@ std::expected<FixWriter, IoError> open_output(const TempFile* temp, const std::s
 }
 
 std::expected<FixStats, FixError> fix_file(const std::string& path, const FixOptions& options) {
-  const std::optional<FileFormat> format = detect_format(path);
+  // The input is opened once and read as one stream: a pipe cannot be read twice. When only the
+  // content can tell the format it is opened now; otherwise after the refusals below, which open
+  // nothing (a FIFO would wait for a writer).
+  std::optional<OpenedFixInput> input;
+  std::optional<FileFormat> format = format_from_path(path);
+  if (!format) {
+    if (auto opened = open_fix_input(path)) {
+      format = format_from_content(opened->source);
+      input.emplace(std::move(*opened));
+    }
+  }
   if (!format) {
     return fail(
         fmt::format("refusing to fix '{}': unknown or unsupported file format", path_text(path)));
@@ -98,23 +108,24 @@ std::expected<FixStats, FixError> fix_file(const std::string& path, const FixOpt
     temp.emplace(std::move(*created));
   }
 
-  auto input = open_fix_input(path);
-  if (!input) return fail(input.error());
-  auto source = open_input(path);
-  if (!source) return fail(source.error());
-  auto writer = open_output(temp ? &*temp : nullptr, output_path, input->compression);
+  if (!input) {
+    auto opened = open_fix_input(path);
+    if (!opened) return fail(opened.error());
+    input.emplace(std::move(*opened));
+  }
+  auto writer = open_output(temp ? &*temp : nullptr, output_path, input->input.compression);
   if (!writer) return fail(writer.error());
 
   FixStats stats;
   stats.input_path = path;
   stats.output_path = options.in_place ? path : output_path;
-  if (auto done = transform(*format, *source, *writer, options, stats); !done) {
+  if (auto done = transform(*format, input->source, *writer, options, stats); !done) {
     return fail(done.error());
   }
   if (auto finished = writer->finish(); !finished) return fail(finished.error());
 
   if (temp) {
-    if (auto replaced = replace_input(path, *input, *format, *temp, stats); !replaced) {
+    if (auto replaced = replace_input(path, input->input, *format, *temp, stats); !replaced) {
       return fail(replaced.error());
     }
   }

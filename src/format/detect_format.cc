@@ -4,6 +4,7 @@
 #include "utils/lowercase.h"
 #include "utils/parse_int.h"
 #include "utils/path_text.h"
+#include "utils/utf8.h"
 #include "utils/white_space.h"
 
 namespace seqvet {
@@ -75,23 +76,35 @@ std::optional<FileFormat> format_from_first_lines(std::string_view first_line,
   return std::nullopt;
 }
 
+std::optional<FileFormat> format_from_content(LineSource& source) {
+  // Every byte read is put back, so the file is read once, even from a pipe.
+  std::string head;
+  auto first = source.read_line_bytes(head);
+  if (!first || !is_valid_utf8(head)) {
+    source.unread(head);
+    return std::nullopt;
+  }
+  const std::size_t first_size = head.size();
+  std::optional<std::string_view> third;
+  if (!trim_end_white_space(head).empty() && head.front() == '@') {
+    // The second line is skipped whatever it holds; the third is taken as text: bytes that are
+    // not UTF-8 count as an empty line, and a failed read leaves what it read before failing.
+    (void)source.read_line_bytes(head);
+    const std::size_t third_start = head.size();
+    auto read = source.read_line_bytes(head);
+    third = std::string_view(head).substr(third_start);
+    if (read && !is_valid_utf8(*third)) third = std::string_view();
+  }
+  const auto format = format_from_first_lines(std::string_view(head).substr(0, first_size), third);
+  source.unread(head);
+  return format;
+}
+
 std::optional<FileFormat> detect_format(const std::string& path) {
   if (auto by_name = format_from_path(path)) return by_name;
   auto source = open_input(path);
   if (!source) return std::nullopt;
-  std::string first;
-  if (!source->read_line_text(first)) return std::nullopt;
-  std::optional<std::string> third;
-  if (!trim_end_white_space(first).empty() && first.front() == '@') {
-    std::string second_line;
-    std::string third_line;
-    (void)source->read_line_text(second_line);
-    (void)source->read_line_text(third_line);
-    third = std::move(third_line);
-  }
-  std::optional<std::string_view> third_view;
-  if (third) third_view = *third;
-  return format_from_first_lines(first, third_view);
+  return format_from_content(*source);
 }
 
 }  // namespace seqvet

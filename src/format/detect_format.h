@@ -2,16 +2,24 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "format/file_format.h"
 
 namespace seqvet {
 
+class LineSource;
+
 // The format named by the path's ending (".vcf", ".fq", ... after one ".gz" or ".bgz").
 std::optional<FileFormat> format_from_path(const std::string& path);
 
-// The format by name, else by the first lines of the content; nothing when neither tells.
+// The format by name, else by the first lines of the content; nothing when neither tells (or the
+// file cannot be opened).
 std::optional<FileFormat> detect_format(const std::string& path);
+
+// The format by the first lines of `source`, which are read and put back: the source still starts
+// at its first byte. A line that cannot be read or is not UTF-8 tells nothing.
+std::optional<FileFormat> format_from_content(LineSource& source);
 
 // The content rules alone, applied to the first line (and, for "@" lines, the third line).
 std::optional<FileFormat> format_from_first_lines(std::string_view first_line,

@@ -1,6 +1,16 @@
 #include "format/detect_format.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "input/line_source.h"
 
 namespace seqvet {
 namespace {
@@ -70,6 +80,71 @@ TEST(FormatFromFirstLinesTest, AppliesTheRulesInOrder) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(format_from_first_lines(c.first, c.third), c.expected);
   }
+}
+
+// Reads every line of `source`.
+std::string read_rest(LineSource& source) {
+  std::string all;
+  for (;;) {
+    auto read = source.read_line_bytes(all);
+    EXPECT_TRUE(read);
+    if (!read || *read == 0) return all;
+  }
+}
+
+// The first lines are read to find the format and then read again by the caller: every byte of
+// the file comes out once, from a regular file and from a pipe, plain and compressed.
+TEST(FormatFromContentTest, FirstLinesArePutBack) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("seqvet_detect_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string long_line(300 * 1024, 'x');
+  long_line += "\ty\tz\n";
+  const struct {
+    const char* name;
+    std::string content;
+    std::optional<FileFormat> expected;
+  } cases[] = {
+      {"vcf", "##fileformat=VCFv4.2\n#CHROM\tPOS\n1\t2\n", FileFormat::Vcf},
+      {"fastq", "@r1\nACGT\n+\nIIII\n@r2\nA\n+\nI\n", FileFormat::Fastq},
+      {"fastq, line 3 not UTF-8", "@r1\nACGT\n+\xFF\nIIII\n", std::nullopt},
+      {"first line not UTF-8", ">\xFF\nACGT\n", std::nullopt},
+      {"first line past the read buffer", long_line + "chr1\t1\t2\n", FileFormat::Bed},
+      {"only a header line", "@r1\n", std::nullopt},
+      {"no final LF", ">seq", FileFormat::Fasta},
+      {"empty", "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto plain = dir / "in";
+    std::ofstream(plain, std::ios::binary) << c.content;
+    ASSERT_EQ(
+        std::system(("gzip -c -n '" + plain.string() + "' > '" + plain.string() + ".z'").c_str()),
+        0);
+    std::ifstream in(plain.string() + ".z", std::ios::binary);
+    const std::string compressed{std::istreambuf_iterator<char>(in), {}};
+    for (const bool gzip : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (gzip ? ", gzip" : ", plain"));
+      const std::string& stored = gzip ? compressed : c.content;
+      // A regular file whose name tells nothing.
+      std::ofstream(plain, std::ios::binary | std::ios::trunc) << stored;
+      auto from_file = open_input(plain.string());
+      ASSERT_TRUE(from_file);
+      EXPECT_EQ(format_from_content(*from_file), c.expected);
+      EXPECT_TRUE(read_rest(*from_file) == c.content);
+      // A pipe, written by another thread while the first lines are read.
+      int ends[2];
+      ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+      std::thread writer([&stored, fd = ends[1]] {
+        EXPECT_EQ(::write(fd, stored.data(), stored.size()), static_cast<ssize_t>(stored.size()));
+        ::close(fd);
+      });
+      auto from_pipe = open_input(InputFile(ends[0]), "-");
+      EXPECT_EQ(format_from_content(from_pipe), c.expected);
+      EXPECT_TRUE(read_rest(from_pipe) == c.content);
+      writer.join();
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

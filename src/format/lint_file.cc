@@ -28,12 +28,19 @@ FileReport unknown_format_report(const std::string& path) {
   return report;
 }
 
-std::expected<FileReport, IoError> lint_file(const std::string& path, const CheckOptions& options) {
-  std::optional<FileFormat> format = options.format;
-  if (!format) format = detect_format(path);
-  if (!format) return unknown_format_report(path);
+std::expected<FileReport, IoError> lint_file(const std::string& path, const CheckOptions& options,
+                                             InputOptions input) {
+  return lint_input(path, open_input(path, input), options);
+}
 
-  auto source = open_input(path);
+std::expected<FileReport, IoError> lint_input(const std::string& path,
+                                              std::expected<LineSource, IoError> source,
+                                              const CheckOptions& options) {
+  std::optional<FileFormat> format = options.format;
+  if (!format) format = format_from_path(path);
+  // A file that cannot be opened tells no format by its content: GLB004, not a read failure.
+  if (!format && source) format = format_from_content(*source);
+  if (!format) return unknown_format_report(path);
   if (!source) return std::unexpected(source.error());
 
   FileReport report;

@@ -1,7 +1,6 @@
 #include "input/background_stream.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -14,8 +13,6 @@ namespace {
 
 constexpr std::size_t kBlockSize = 128 * 1024;
 constexpr std::size_t kBlocksAhead = 8;
-
-std::atomic<bool> g_background_decoding{false};
 
 struct Block {
   std::unique_ptr<char[]> data = std::make_unique<char[]>(kBlockSize);
@@ -155,9 +152,5 @@ class BackgroundStream final : public ByteStream {
 std::unique_ptr<ByteStream> make_background_stream(std::unique_ptr<ByteStream> inner) {
   return std::make_unique<BackgroundStream>(std::move(inner));
 }
-
-void set_background_decoding(bool enabled) { g_background_decoding.store(enabled); }
-
-bool background_decoding_enabled() { return g_background_decoding.load(); }
 
 }  // namespace seqvet

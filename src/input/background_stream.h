@@ -12,9 +12,4 @@ namespace seqvet {
 // 128 KiB, never per line.
 std::unique_ptr<ByteStream> make_background_stream(std::unique_ptr<ByteStream> inner);
 
-// Whether gzip files opened from now on are decoded on a helper thread. Set once by the check run
-// before its workers start (on when there are fewer files than processors).
-void set_background_decoding(bool enabled);
-bool background_decoding_enabled();
-
 }  // namespace seqvet

@@ -1,17 +1,20 @@
 #include "input/gzip_decoder.h"
 
 #include <isa-l/igzip_lib.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
-#include "input/read_retrying.h"
+#include "input/gzip_header.h"
 
 namespace seqvet {
 namespace {
 
 constexpr std::size_t kCompressedBufferSize = 32 * 1024;
+// A header larger than this (an absurdly long name or comment) is refused rather than buffered.
+constexpr std::size_t kMaxHeaderSize = 1024 * 1024;
 
 IoError inflate_error(int code) {
   switch (code) {
@@ -32,21 +35,69 @@ IoError inflate_error(int code) {
 }  // namespace
 
 struct GzipDecoder::State {
-  int fd;
+  std::unique_ptr<ByteStream> compressed;
   inflate_state inflate;
-  std::uint8_t input[kCompressedBufferSize];
-  bool input_ended = false;  // the file returned end of file
-  bool in_member = false;    // bytes of the current member have been consumed
+  std::vector<std::uint8_t> input = std::vector<std::uint8_t>(kCompressedBufferSize);
+  bool input_ended = false;  // the compressed input reported its end
+  bool in_member = false;    // the current member's header has been read
   bool failed = false;
   IoError error;
+
+  // Reads more compressed input behind the `avail_in` bytes kept at the front of the buffer.
+  std::expected<void, IoError> refill() {
+    const std::size_t kept = inflate.avail_in;
+    if (kept > 0 && inflate.next_in != input.data()) {
+      std::memmove(input.data(), inflate.next_in, kept);
+    }
+    if (kept == input.size()) input.resize(2 * input.size());
+    inflate.next_in = input.data();
+    auto got = compressed->read(reinterpret_cast<char*>(input.data()) + kept, input.size() - kept);
+    if (!got) return std::unexpected(got.error());
+    if (*got == 0) input_ended = true;
+    inflate.avail_in = static_cast<std::uint32_t>(kept + *got);
+    return {};
+  }
+
+  // Reads the next member's header. ISA-L is given the header whole, in one call: its inflate
+  // misreads a header that arrives in pieces (a header CRC, or a name and a comment, split across
+  // two reads). Returns false at the end of the stream (no byte after the last member).
+  std::expected<bool, IoError> start_member() {
+    for (;;) {
+      const std::string_view available(reinterpret_cast<const char*>(inflate.next_in),
+                                       inflate.avail_in);
+      switch (scan_gzip_header(available)) {
+        case GzipHeaderScan::Complete: {
+          isal_gzip_header fields;
+          isal_gzip_header_init(&fields);
+          const int ret = isal_read_gzip_header(&inflate, &fields);
+          if (ret != ISAL_DECOMP_OK) return std::unexpected(inflate_error(ret));
+          in_member = true;
+          return true;
+        }
+        case GzipHeaderScan::Invalid:
+          return std::unexpected(IoError{"invalid gzip header"});
+        case GzipHeaderScan::Incomplete:
+          break;
+      }
+      if (input_ended) {
+        if (available.empty()) return false;
+        return std::unexpected(IoError{"incomplete deflate stream"});
+      }
+      if (available.size() >= kMaxHeaderSize) {
+        return std::unexpected(IoError{"gzip header field too long"});
+      }
+      if (auto more = refill(); !more) return std::unexpected(more.error());
+    }
+  }
 };
 
-GzipDecoder::GzipDecoder(int fd) : state_(std::make_unique<State>()) {
-  state_->fd = fd;
+GzipDecoder::GzipDecoder(std::unique_ptr<ByteStream> compressed)
+    : state_(std::make_unique<State>()) {
+  state_->compressed = std::move(compressed);
   isal_inflate_init(&state_->inflate);
   state_->inflate.crc_flag = ISAL_GZIP;
   state_->inflate.avail_in = 0;
-  state_->inflate.next_in = state_->input;
+  state_->inflate.next_in = state_->input.data();
 }
 
 GzipDecoder::~GzipDecoder() = default;
@@ -60,28 +111,28 @@ std::expected<std::size_t, IoError> GzipDecoder::read(char* out, std::size_t cap
     return std::unexpected(std::move(error));
   };
   for (;;) {
-    if (s.inflate.avail_in == 0 && !s.input_ended) {
-      const ssize_t got = read_retrying(s.fd, s.input, sizeof s.input);
-      if (got < 0) return fail(os_error(errno));
-      if (got == 0) {
-        s.input_ended = true;
-      } else {
-        s.inflate.next_in = s.input;
-        s.inflate.avail_in = static_cast<std::uint32_t>(got);
-      }
+    if (!s.in_member) {
+      auto started = s.start_member();
+      if (!started) return fail(started.error());
+      if (!*started) return 0;
     }
-    if (!s.in_member && s.inflate.avail_in == 0 && s.input_ended) return 0;
+    if (s.inflate.avail_in == 0 && !s.input_ended) {
+      if (auto more = s.refill(); !more) return fail(more.error());
+    }
 
-    s.in_member = true;
     const std::uint32_t input_before = s.inflate.avail_in;
     s.inflate.next_out = reinterpret_cast<std::uint8_t*>(out);
     s.inflate.avail_out = static_cast<std::uint32_t>(capacity);
     const int ret = isal_inflate(&s.inflate);
-    if (ret < 0 || ret == ISAL_NEED_DICT || ret == ISAL_NAME_OVERFLOW ||
-        ret == ISAL_COMMENT_OVERFLOW || ret == ISAL_EXTRA_OVERFLOW) {
-      return fail(inflate_error(ret));
-    }
     const std::size_t produced = capacity - s.inflate.avail_out;
+    if (ret < 0 || ret == ISAL_NEED_DICT) {
+      // The call that found the fault (a bad trailer, invalid data) may have decoded bytes
+      // before it: they are delivered, and the error comes with the next read.
+      if (produced == 0) return fail(inflate_error(ret));
+      s.failed = true;
+      s.error = inflate_error(ret);
+      return produced;
+    }
     if (s.inflate.block_state == ISAL_BLOCK_FINISH) {
       // Member complete with a good trailer; whatever input follows starts another member.
       std::uint8_t* rest = s.inflate.next_in;

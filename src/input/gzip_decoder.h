@@ -9,12 +9,14 @@
 
 namespace seqvet {
 
-// Streaming decoder of concatenated gzip members read from a file descriptor (not owned): the
-// decompressed stream continues across member boundaries and ends only when the input ends at
-// a member boundary. Uses ISA-L's inflate.
+// Streaming decoder of concatenated gzip members: the decompressed stream continues across
+// member boundaries and ends only when the input ends at a member boundary. Uses ISA-L's
+// inflate. A fault (corrupt or truncated data, a checksum mismatch) is reported by the read
+// after the one that delivered the last bytes decoded before it.
 class GzipDecoder final : public ByteStream {
  public:
-  explicit GzipDecoder(int fd);
+  // `compressed` is the raw input, read in blocks of 32 KiB.
+  explicit GzipDecoder(std::unique_ptr<ByteStream> compressed);
   ~GzipDecoder() override;
   GzipDecoder(const GzipDecoder&) = delete;
   GzipDecoder& operator=(const GzipDecoder&) = delete;

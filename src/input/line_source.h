@@ -5,13 +5,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "input/input_file.h"
+#include "input/input_options.h"
 #include "utils/byte_scan.h"
 #include "utils/io_error.h"
 
 namespace seqvet {
-
-class ByteStream;
 
 // A buffered, forward-only reader over one plain or gzip file that hands out one line at a
 // time. Owns the file; bytes are delivered exactly as stored (after decompression). After a read
@@ -58,38 +59,45 @@ class LineSource {
     return line;
   }
 
-  bool is_gzip() const { return decoder_ != nullptr; }
+  // Puts `bytes` back in front of the bytes not yet read: the next reads deliver them first. For
+  // a caller that looked at the first lines (format detection) and hands the source on. Views
+  // returned by next_line() before the call become invalid.
+  void unread(std::string_view bytes);
+
+  // Whether the bytes are decompressed from gzip (chosen when the source was opened).
 
   // True when the line last returned by next_line() is known to be pure ASCII (its read buffer
   // was checked in one pass when it was filled), so callers may skip their own UTF-8 check.
   bool last_line_is_ascii() const { return last_line_ascii_; }
 
  private:
-  friend std::expected<LineSource, IoError> open_input(const std::string& path);
-  LineSource(int fd, bool gzip);
+  friend LineSource open_input(InputFile file, const std::string& name, InputOptions options);
+  explicit LineSource(std::unique_ptr<ByteStream> stream);
 
   // Refills the read buffer; returns the number of bytes now available, 0 at the end.
   std::expected<std::size_t, IoError> fill();
 
-  int fd_ = -1;
+  std::unique_ptr<ByteStream> stream_;  // the file, or a decoder reading it
   std::unique_ptr<char[]> buffer_;
-  const char* data_ = nullptr;  // the bytes being read: buffer_, or a block lent by decoder_
+  const char* data_ = nullptr;  // the bytes being read: buffer_, replay_ or a block lent by stream_
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  std::unique_ptr<ByteStream> decoder_;  // gzip only
-  std::string spill_;                    // a line that spans refills of the read buffer
+  std::string spill_;         // a line that spans refills of the read buffer
+  std::vector<char> replay_;  // bytes put back by unread(), then the rest of the buffer
   bool failed_ = false;
   IoError error_;
   bool buffer_ascii_ = false;     // every byte of the read buffer is below 0x80
   bool last_line_ascii_ = false;  // see last_line_is_ascii()
 };
 
-// Opens `path` (raw bytes). Gzip is decided by the magic bytes 1F 8B; only when fewer than two
-// bytes can be read does the name decide (".gz" or ".bgz", ignoring case).
-[[nodiscard]] std::expected<LineSource, IoError> open_input(const std::string& path);
+// Reads an open file as lines. Gzip is decided by the magic bytes 1F 8B, looked at without
+// consuming them; only when fewer than two bytes can be read does `name` decide (".gz" or ".bgz",
+// ignoring case).
+LineSource open_input(InputFile file, const std::string& name, InputOptions options = {});
 
-// Whether the fixer writes gzip output for `path`: the magic bytes, or else the name.
-bool is_gzip_path(const std::string& path);
+// Opens `path` (raw bytes) and reads it as above, the path being the name.
+[[nodiscard]] std::expected<LineSource, IoError> open_input(const std::string& path,
+                                                            InputOptions options = {});
 
 // True when the lower-cased path text ends in ".gz" or ".bgz".
 bool has_gzip_name(const std::string& path);

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
-
-#include "input/background_stream.h"
 
 namespace seqvet {
 namespace {
@@ -47,9 +47,9 @@ class LineSourceTest : public ::testing::Test {
   }
 
   // All lines, or the error text in place of the line that failed.
-  static std::vector<std::string> lines(const std::string& path) {
+  static std::vector<std::string> lines(const std::string& path, InputOptions options = {}) {
     std::vector<std::string> out;
-    auto source = open_input(path);
+    auto source = open_input(path, options);
     if (!source) return {"open: " + source.error().text};
     for (;;) {
       std::string line;
@@ -63,6 +63,12 @@ class LineSourceTest : public ::testing::Test {
       out.push_back(line);
     }
     return out;
+  }
+
+  static std::size_t thread_count() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) ++count;
+    return count;
   }
 
   fs::path dir_;
@@ -86,9 +92,30 @@ TEST_F(LineSourceTest, EmptyFileUsesTheName) {
   EXPECT_EQ(lines(write("empty.txt", "")), Lines{});
   // An empty .gz file goes to the decoder, which sees no member at all.
   EXPECT_EQ(lines(write("empty.VCF.GZ", "")), Lines{});
-  EXPECT_FALSE(is_gzip_path(write("e.txt", "")));
-  EXPECT_TRUE(is_gzip_path(write("e.bgz", "")));
-  EXPECT_TRUE(is_gzip_path(write("plain.gz", "text\n")));  // the fixer trusts the name too
+}
+
+// Bytes put back come first, then the rest of the stream, wherever the read had got to.
+TEST_F(LineSourceTest, UnreadBytesAreReadAgainFirst) {
+  std::string text;
+  for (int i = 0; text.size() < 400 * 1024; ++i) text += "line " + std::to_string(i) + "\t.\n";
+  for (const auto& path : {write("u.txt", text), gzip("u.gz", text)}) {
+    auto source = open_input(path);
+    ASSERT_TRUE(source);
+    std::string head;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(source->read_line_bytes(head));
+    source->unread(head);
+    source->unread("");
+    std::string all;
+    for (;;) {
+      TabOffsets<2> tabs;  // the path the linters read by
+      auto line = source->next_line(tabs);
+      ASSERT_TRUE(line);
+      if (line->empty()) break;
+      all += *line;
+    }
+    EXPECT_EQ(all.size(), text.size());
+    EXPECT_TRUE(all == text);
+  }
 }
 
 TEST_F(LineSourceTest, ConcatenatedMembersReadAsOneStream) {
@@ -129,25 +156,35 @@ TEST_F(LineSourceTest, BackgroundDecodingDeliversTheSameLinesAndErrors) {
   const auto second = read_file(gzip("second.gz", "tail line\n"));
   const std::string inputs[] = {whole + second, whole.substr(0, whole.size() * 2 / 3)};
   int n = 0;
+  const InputOptions background{.background_decoding = true};
   for (const auto& input : inputs) {
     const auto path = write("in" + std::to_string(n++) + ".gz", input);
-    set_background_decoding(false);
     const auto direct = lines(path);
-    set_background_decoding(true);
-    const auto threaded = lines(path);
-    set_background_decoding(false);
+    const auto threaded = lines(path, background);
     EXPECT_GT(direct.size(), 1000u);
     EXPECT_EQ(direct, threaded);
   }
-  // A reader that stops early must not leave the helper thread running.
-  set_background_decoding(true);
+  // The option belongs to each reader: only the one opened with it starts a helper thread, and
+  // a reader that stops early does not leave its helper running. The input decodes to more than
+  // the helper may hold ahead, so the helper is still waiting when the reader ends.
+  const auto path = write("early.gz", whole + whole + whole);
+  const std::size_t threads_before = thread_count();
   {
-    auto source = open_input(write("early.gz", whole));
-    ASSERT_TRUE(source);
+    auto direct = open_input(path);
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(thread_count(), threads_before);
+    auto threaded = open_input(path, background);
+    ASSERT_TRUE(threaded);
+    EXPECT_EQ(thread_count(), threads_before + 1);
     std::string line;
-    ASSERT_TRUE(source->read_line_bytes(line));
+    ASSERT_TRUE(threaded->read_line_bytes(line));
+    ASSERT_TRUE(direct->read_line_bytes(line));
   }
-  set_background_decoding(false);
+  // A joined thread may linger in /proc for a moment after join returns.
+  for (int wait = 0; wait < 100 && thread_count() != threads_before; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(thread_count(), threads_before);
 }
 
 TEST_F(LineSourceTest, LongLineDeliveredWhole) {

@@ -1,0 +1,267 @@
+// The gzip decoder through the line source: members made with zlib (never with our own encoder),
+// damaged on purpose.
+
+#include "input/gzip_decoder.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "input/line_source.h"
+
+namespace seqvet {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Optional fields of a member header, as zlib writes them.
+struct Header {
+  bool header_crc = false;
+  std::string extra{};
+  std::string name{};  // written when not empty
+  std::string comment{};
+  int level = 6;
+};
+
+// One gzip member of `parts`, each part ending in a full flush, so that every part after the
+// first starts a DEFLATE block on a byte boundary; `starts` receives those offsets.
+std::string gzip_member(const std::vector<std::string>& parts, const Header& header = {},
+                        std::vector<std::size_t>* starts = nullptr) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, header.level, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string extra = header.extra, name = header.name, comment = header.comment;
+  gz_header fields{};
+  fields.os = 3;
+  fields.hcrc = header.header_crc;
+  if (!extra.empty()) {
+    fields.extra = reinterpret_cast<Bytef*>(extra.data());
+    fields.extra_len = static_cast<uInt>(extra.size());
+  }
+  if (!name.empty()) fields.name = reinterpret_cast<Bytef*>(name.data());
+  if (!comment.empty()) fields.comment = reinterpret_cast<Bytef*>(comment.data());
+  EXPECT_EQ(deflateSetHeader(&z, &fields), Z_OK);
+  std::size_t total = extra.size() + name.size() + comment.size();
+  for (const auto& part : parts) total += part.size();
+  std::string out(deflateBound(&z, total) + 64 * parts.size() + 64, '\0');
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (starts) starts->push_back(z.total_out);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(parts[i].data()));
+    z.avail_in = static_cast<uInt>(parts[i].size());
+    const int flush = i + 1 == parts.size() ? Z_FINISH : Z_FULL_FLUSH;
+    EXPECT_EQ(deflate(&z, flush), flush == Z_FINISH ? Z_STREAM_END : Z_OK);
+  }
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::string numbered_lines(const std::string& prefix, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += prefix + std::to_string(i * 7919 % 100003) + "\n";
+  return text;
+}
+
+class GzipDecoderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("seqvet_gz_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  struct Read {
+    std::string bytes;  // every line delivered
+    std::string error;  // the failure that ended the reading, if any
+  };
+  Read read_all(const std::string& stored) {
+    const auto path = (dir_ / ("in" + std::to_string(files_++))).string();
+    std::ofstream(path, std::ios::binary) << stored;
+    Read result;
+    auto source = open_input(path);
+    if (!source) return {"", "open: " + source.error().text};
+    for (;;) {
+      const std::size_t before = result.bytes.size();
+      auto read = source->read_line_bytes(result.bytes);
+      if (!read) {
+        result.bytes.resize(before);  // bytes of the broken line are not a line
+        result.error = read.error().text;
+        return result;
+      }
+      if (*read == 0) return result;
+    }
+  }
+
+  fs::path dir_;
+  int files_ = 0;
+};
+
+// A fault found at the end of a member, or in the middle of its DEFLATE data, comes after every
+// byte decoded before it, as a truncated member does.
+TEST_F(GzipDecoderTest, BytesDecodedBeforeAFaultAreDelivered) {
+  const std::string record = "@r1\nACGT\n+\nIIII\n";
+  const std::string big = numbered_lines("read ", 80000);
+  const std::string crc_error = "corrupt gzip stream does not have a matching checksum";
+  struct Case {
+    std::string name;
+    std::string text;
+    std::size_t flip;  // offset from the end of the member of the byte damaged
+  };
+  const Case cases[] = {
+      {"one record, CRC-32", record, 8},
+      {"one record, length", record, 1},
+      {"many buffers, CRC-32", big, 8},
+      {"many buffers, length", big, 4},
+  };
+  for (const auto& c : cases) {
+    std::string member = gzip_member({c.text});
+    member[member.size() - c.flip] ^= 0x55;
+    const Read read = read_all(member);
+    EXPECT_EQ(read.bytes.size(), c.text.size()) << c.name;
+    EXPECT_TRUE(read.bytes == c.text) << c.name;
+    EXPECT_EQ(read.error, crc_error) << c.name;
+  }
+
+  // An invalid block type (BTYPE 11) where the second block starts.
+  const std::string first = numbered_lines("kept ", 3000);
+  std::vector<std::size_t> starts;
+  std::string member = gzip_member({first, numbered_lines("lost ", 3000)}, {}, &starts);
+  member[starts[1]] = static_cast<char>(0xFF);
+  const Read read = read_all(member);
+  EXPECT_EQ(read.bytes.size(), first.size());
+  EXPECT_TRUE(read.bytes == first);
+  EXPECT_EQ(read.error, "corrupt deflate stream");
+}
+
+// A member header crossing the end of the 32 KiB input buffer, at every offset of the header:
+// each member is 32,767 bytes long, so the buffer ends one byte further into each next header.
+TEST_F(GzipDecoderTest, HeadersCrossingTheInputBufferAtEveryOffset) {
+  const Header header{.header_crc = true,
+                      .extra = "XY\x02\x00ab",
+                      .name = "reads.fq",
+                      .comment = "made by zlib",
+                      .level = 0};
+  constexpr std::size_t kMemberSize = 32767;
+  std::string stored;
+  std::string expected;
+  for (int member = 0; member < 48; ++member) {
+    // Stored blocks: the member's size follows the text's size, byte for byte.
+    std::string text;
+    std::size_t target = kMemberSize - 100;
+    std::string compressed;
+    for (int attempt = 0; attempt < 4 && compressed.size() != kMemberSize; ++attempt) {
+      text.clear();
+      for (int line = 0; text.size() < target; ++line) {
+        text += "member " + std::to_string(member) + " line " + std::to_string(line) + "\n";
+      }
+      text.resize(target - 1);
+      text += '\n';
+      compressed = gzip_member({text}, header);
+      target += kMemberSize - compressed.size();
+    }
+    ASSERT_EQ(compressed.size(), kMemberSize);
+    stored += compressed;
+    expected += text;
+  }
+  const Read read = read_all(stored);
+  EXPECT_EQ(read.error, "");
+  EXPECT_EQ(read.bytes.size(), expected.size());
+  EXPECT_TRUE(read.bytes == expected);
+}
+
+// Serves its bytes in two reads: the first `split` bytes, then the rest.
+class SplitStream final : public ByteStream {
+ public:
+  SplitStream(std::string bytes, std::size_t split) : bytes_(std::move(bytes)), split_(split) {}
+  std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override {
+    const std::size_t end = pos_ < split_ ? split_ : bytes_.size();
+    const std::size_t n = std::min(capacity, end - pos_);
+    bytes_.copy(out, n, pos_);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t split_;
+  std::size_t pos_ = 0;
+};
+
+// Every header field, alone and together, with the input split at every byte of two members.
+TEST_F(GzipDecoderTest, HeaderFieldsSplitAnywhere) {
+  const Header headers[] = {
+      {.header_crc = true},
+      {.name = "n.txt", .comment = "a comment"},
+      {.extra = "BC\x02\x00\x10\x00", .name = "n.txt"},
+      {.header_crc = true, .extra = "ab\x01\x00z", .name = "n", .comment = "c"},
+  };
+  const std::string texts[] = {"alpha\nbeta\n", "gamma\n"};
+  for (const auto& header : headers) {
+    const std::string stored = gzip_member({texts[0]}, header) + gzip_member({texts[1]}, header);
+    for (std::size_t split = 1; split < stored.size(); ++split) {
+      GzipDecoder decoder(std::make_unique<SplitStream>(stored, split));
+      std::string out;
+      char buffer[256];
+      for (;;) {
+        auto got = decoder.read(buffer, sizeof buffer);
+        ASSERT_TRUE(got) << got.error().text << " at split " << split;
+        if (*got == 0) break;
+        out.append(buffer, *got);
+      }
+      ASSERT_EQ(out, texts[0] + texts[1]) << "split " << split;
+    }
+  }
+}
+
+TEST_F(GzipDecoderTest, HeaderFaults) {
+  const std::string text = "chr1\t10\t20\n";
+  const std::string member = gzip_member({text});
+  auto with_flags = [&](char flags) {
+    std::string damaged = member;
+    damaged[3] = flags;
+    return damaged;
+  };
+  std::string bad_header_crc = gzip_member({text}, {.header_crc = true});
+  bad_header_crc[10] ^= 1;
+  const std::string long_name(100 * 1024, 'n');
+  const std::string named = gzip_member({text}, {.name = long_name, .comment = "c"});
+  struct Case {
+    std::string name;
+    std::string stored;
+    std::string bytes;
+    std::string error;
+  };
+  const Case cases[] = {
+      // Reserved flag bits must be zero.
+      {"FLG bit 5", with_flags(0x20), "", "invalid gzip header"},
+      {"FLG bit 6", with_flags(0x40), "", "invalid gzip header"},
+      {"FLG bit 7", with_flags(static_cast<char>(0x80)), "", "invalid gzip header"},
+      {"second member FLG bit 7", member + with_flags(static_cast<char>(0x80)), text,
+       "invalid gzip header"},
+      {"header CRC", bad_header_crc, "", "corrupt gzip stream does not have a matching checksum"},
+      // A name longer than the input buffer, followed by a comment.
+      {"100 KiB name", named, text, ""},
+      {"header cut short", named.substr(0, 5000), "", "incomplete deflate stream"},
+      {"name of 2 MiB", gzip_member({text}, {.name = std::string(2 << 20, 'n')}), "",
+       "gzip header field too long"},
+      // After the last member: too few bytes to be a header, or ten that are not one.
+      {"9 bytes after", member + std::string(9, '\0'), text, "incomplete deflate stream"},
+      {"10 bytes after", member + std::string(10, '\0'), text, "invalid gzip header"},
+  };
+  for (const auto& c : cases) {
+    const Read read = read_all(c.stored);
+    EXPECT_EQ(read.bytes, c.bytes) << c.name;
+    EXPECT_EQ(read.error, c.error) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace seqvet

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "input/byte_stream.h"
+#include "utils/io_error.h"
+
+namespace seqvet {
+
+// The raw bytes of one open file, read forward once: a regular file, a pipe, a terminal. Bytes
+// looked at with peek() are kept and delivered again by read(), so deciding how to read a file
+// (compression, format) never needs a second open or a seek, which a pipe cannot do.
+class InputFile final : public ByteStream {
+ public:
+  // Takes ownership of an open descriptor (closed on destruction).
+  explicit InputFile(int fd);
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&& other) noexcept;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile() override;
+
+  // Opens `path` (raw bytes) for reading; a directory is refused as "Is a directory".
+  [[nodiscard]] static std::expected<InputFile, IoError> open(const std::string& path);
+
+  // The next `count` bytes, read ahead as needed but not consumed; fewer only when the input
+  // ends first or a read fails (the failure is left for read() to meet).
+  std::string_view peek(std::size_t count);
+
+  // The open descriptor, for status queries (fstat, extended attributes); reading it directly
+  // would bypass the bytes kept by peek().
+  int descriptor() const { return fd_; }
+
+  // Bytes kept by peek() come first; a call returns no more than those while any are left.
+  [[nodiscard]] std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override;
+
+ private:
+  int fd_ = -1;
+  std::string ahead_;          // bytes read ahead by peek()
+  std::size_t ahead_pos_ = 0;  // how many of them read() has delivered
+  bool ended_ = false;         // the descriptor reported the end: never read it again
+  bool failed_ = false;
+  IoError error_;
+};
+
+}  // namespace seqvet

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace seqvet {
+
+// How a file is read, chosen by the caller that opens it.
+struct InputOptions {
+  // Decode gzip input on a helper thread a few blocks ahead of the reader: worth it when a core
+  // would otherwise idle (fewer files than processors).
+  bool background_decoding = false;
+};
+
+}  // namespace seqvet
