@@ -124,6 +124,9 @@ TEST(BedLinterTest, NamingStyleLatch) {
       {"checked even when coordinates are bad",
        "chr1\tx\t1\n1\tx\t1\n",
        {{"BED003", 1, 6}, {"BED006", 2, 1}, {"BED003", 2, 3}}},
+      // Issue 12: empty chrom names are checked before any other name was.
+      {"empty chroms then ucsc", "\t0\t1\n\t0\t1\nchr1\t0\t1\n", {{"BED006", 3, 1}}},
+      {"empty first chrom expected ucsc", "\t0\t1\n", {{"BED006", 1, 1}}, ChrStyle::Ucsc},
   });
 }
 

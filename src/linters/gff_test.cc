@@ -215,6 +215,13 @@ const NamingCase kNamingCases[] = {
      "Inconsistent chromosome naming: seqid '1' mixes with previously seen contig styles",
      "Run `seqvet fix --chr-style ucsc <file>` (or --chr-style ensembl) to standardize"},
     {"SpecialNamesDoNotMix", {"1", "GL000192.1", "2"}, std::nullopt, {}, "", ""},
+    // Issue 12: empty seqids are checked before any other name was.
+    {"EmptySeqidsExpectedUcsc",
+     {"", ""},
+     ChrStyle::Ucsc,
+     {{"GFF008", 1, 1}},
+     "Seqid '' does not match requested Ucsc style",
+     "Run `seqvet fix --chr-style ucsc <file>` to convert seqid names"},
     {"ExpectedUcscCatchesSpecialName",
      {"chr1", "GL000192.1", "chr2"},
      ChrStyle::Ucsc,

@@ -69,6 +69,7 @@ NamingStyleFinding check_new_naming_style(NamingStyleState& state, std::string_v
     return {NamingStyleOutcome::Expected, *expected};
   }
   state.last_clean_name.assign(name);
+  state.clean_name_seen = true;
   return {};
 }
 
