@@ -43,8 +43,11 @@ std::expected<CheckSummary, CheckError> run_check(const std::vector<std::string>
   // With fewer files than processors a core would idle: decode gzip input on a helper thread.
   set_background_decoding(paths->size() < static_cast<std::size_t>(omp_get_max_threads()));
   CheckSummary summary;
-  summary.file_reports = parallel_map<FileReport>(
-      paths->size(), [&](std::size_t i) { return check_file((*paths)[i], options); });
+  summary.file_reports = parallel_map<FileReport>(paths->size(), [&](std::size_t i) {
+    const InputPath& input = (*paths)[i];
+    if (input.open_error) return unreadable_file_report(input.path, *input.open_error);
+    return check_file(input.path, options);
+  });
   summary.files_checked = summary.file_reports.size();
   for (const auto& report : summary.file_reports) {
     summary.total_errors += report.errors;

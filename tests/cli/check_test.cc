@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "support/run_seqvet.h"
 
@@ -222,6 +223,32 @@ TEST(CheckCliTest, ReadFailuresBecomeDiagnostics) {
             "/proc/self/mem:1:1: [EGLB002] Failed to read file: Input/output error (os error 5)\n"
             "/proc/self/mem:1:1: [EVCF002] Missing '#CHROM' header line: VCF requires a "
             "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO header\n");
+}
+
+// Issue 18: a file in a walked directory whose path is too long to open is reported, not skipped.
+TEST(CheckCliTest, PathTooLongToOpenIsAReadFailure) {
+  TempDir dir;
+  const std::string level(250, 'd');
+  const std::string name = std::string(100, 'x') + ".vcf";
+  std::string deep = "long";
+  // Built one level at a time from inside: the whole path is too long for a single call.
+  const fs::path saved = fs::current_path();
+  fs::current_path(dir.path());
+  fs::create_directory(deep);
+  fs::current_path(deep);
+  for (int i = 0; i < 16; ++i) {
+    fs::create_directory(level);
+    fs::current_path(level);
+    deep += "/" + level;
+  }
+  std::ofstream(name) << kFaultyVcf;
+  fs::current_path(saved);
+
+  const auto result = run_seqvet({"check", "--output-format", "compact", "long"}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out,
+            deep + "/" + name +
+                ":0:1: [EGLB002] Failed to read file: File name too long (os error 36)\n");
 }
 
 TEST(CheckCliTest, NonUtf8PathEmptiesJsonButKeepsStatus) {
