@@ -83,6 +83,8 @@ FileReport run_line_loop(std::string_view path, LineSource& source, const CheckO
     if (!source.last_line_is_ascii() && !is_valid_utf8(line)) {
       ctx.add("GLB003", Severity::Error, false, std::string(Rules::kUtf8Message),
               "Ensure file is valid ASCII / UTF-8 text", std::nullopt, std::nullopt);
+      // An error like any other: the limit bounds files of undecodable lines too.
+      if (ctx.report.errors >= options.max_errors) break;
       continue;
     }
 

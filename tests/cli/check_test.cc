@@ -251,6 +251,21 @@ TEST(CheckCliTest, PathTooLongToOpenIsAReadFailure) {
                 ":0:1: [EGLB002] Failed to read file: File name too long (os error 36)\n");
 }
 
+// Issue 18: the error limit bounds a file of undecodable lines.
+TEST(CheckCliTest, ErrorLimitStopsUndecodableLines) {
+  TempDir dir;
+  std::string lines;
+  for (int i = 0; i < 10000; ++i) lines += "\xff\xfe\n";
+  dir.write("bad.bed", lines);
+  const auto result = run_seqvet(
+      {"check", "--max-errors", "3", "--output-format", "compact", "bad.bed"}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out,
+            "bad.bed:1:1: [EGLB003] Invalid non-UTF-8 character in BED file\n"
+            "bad.bed:2:1: [EGLB003] Invalid non-UTF-8 character in BED file\n"
+            "bad.bed:3:1: [EGLB003] Invalid non-UTF-8 character in BED file\n");
+}
+
 TEST(CheckCliTest, NonUtf8PathEmptiesJsonButKeepsStatus) {
   TempDir dir;
   dir.write("bad\xFFname.vcf", kFaultyVcf);
