@@ -266,13 +266,18 @@ TEST(CheckCliTest, ErrorLimitStopsUndecodableLines) {
             "bad.bed:3:1: [EGLB003] Invalid non-UTF-8 character in BED file\n");
 }
 
-TEST(CheckCliTest, NonUtf8PathEmptiesJsonButKeepsStatus) {
+// Issue 18: the JSON document is never lost; the path is shown with U+FFFD as in the other reports.
+TEST(CheckCliTest, NonUtf8PathIsReplacedInJson) {
   TempDir dir;
   dir.write("bad\xFFname.vcf", kFaultyVcf);
   auto json = run_seqvet({"check", "--output-format", "json", "bad\xFFname.vcf"}, dir.path());
   EXPECT_EQ(json.status, 1);
-  EXPECT_EQ(json.out, "");
   EXPECT_EQ(json.err, "");
+  EXPECT_NE(json.out.find("      \"path\": \"bad\xEF\xBF\xBDname.vcf\",\n"), std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("          \"file_path\": \"bad\xEF\xBF\xBDname.vcf\",\n"),
+            std::string::npos);
+  EXPECT_TRUE(json.out.ends_with("\n}\n"));
   auto compact = run_seqvet({"check", "--output-format", "compact", "bad\xFFname.vcf"}, dir.path());
   EXPECT_EQ(compact.out.rfind("bad\xEF\xBF\xBDname.vcf:4:6: [WVCF004]", 0), 0u);
 }
