@@ -282,20 +282,29 @@ TEST(CheckCliTest, NonUtf8PathIsReplacedInJson) {
   EXPECT_EQ(compact.out.rfind("bad\xEF\xBF\xBDname.vcf:4:6: [WVCF004]", 0), 0u);
 }
 
-TEST(CheckCliTest, FullStandardOutputIsIgnored) {
+// Issue 18: a report that could not be written fails the run, whatever was found; with --quiet
+// nothing is written and nothing fails.
+TEST(CheckCliTest, FullStandardOutputFailsTheRun) {
   TempDir dir;
   dir.write("faulty.vcf", kFaultyVcf);
   dir.write("warn.vcf", kCrlfVcf);
+  dir.write("clean.bed", "chr1\t1\t2\n");
   for (const char* format : {"text", "compact", "json"}) {
-    SCOPED_TRACE(format);
-    auto result =
-        run_seqvet({"check", "--output-format", format, "faulty.vcf"}, dir.path(), {}, "/dev/full");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "");
-    result =
-        run_seqvet({"check", "--output-format", format, "warn.vcf"}, dir.path(), {}, "/dev/full");
-    EXPECT_EQ(result.status, 0);
+    for (const char* file : {"faulty.vcf", "warn.vcf", "clean.bed"}) {
+      SCOPED_TRACE(std::string(format) + " " + file);
+      const auto result =
+          run_seqvet({"check", "--output-format", format, file}, dir.path(), {}, "/dev/full");
+      // Compact output of a clean file writes nothing, so nothing can fail.
+      const bool writes = std::string(format) != "compact" || std::string(file) != "clean.bed";
+      EXPECT_EQ(result.status, writes ? 1 : 0);
+      EXPECT_EQ(result.err, writes ? "Error: Failed to write report: No space left on device (os "
+                                     "error 28)\n"
+                                   : "");
+    }
   }
+  const auto quiet = run_seqvet({"check", "-q", "warn.vcf"}, dir.path(), {}, "/dev/full");
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
 }
 
 TEST(CheckCliTest, ResultsDoNotDependOnWorkerCount) {
