@@ -1,86 +1,56 @@
 #include "check/collect_input_paths.h"
 
-#include <dirent.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <utility>
 
+#include "check/directory_walk.h"
 #include "check/path_order.h"
-#include "format/detect_format.h"
 #include "utils/path_text.h"
 
 namespace seqvet {
 namespace {
 
-struct DirectoryId {
-  dev_t device;
-  ino_t inode;
-  bool operator==(const DirectoryId&) const = default;
+struct Collected {
+  InputPath input;
+  std::size_t argument;  // of equal paths, the one from the earliest argument is kept
 };
-
-std::string join(const std::string& directory, std::string_view name) {
-  std::string path = directory;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
-// Walks `directory`, whose identity is the last element of `ancestors`. Entries are listed first
-// and the directory closed before descending, so deep trees do not hold one descriptor per level.
-void walk(const std::string& directory, std::vector<DirectoryId>& ancestors,
-          std::vector<std::string>& found) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(directory.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      names.emplace_back(name);
-    }
-    ::closedir(dir);
-  } else {
-    return;  // unreadable: skipped silently
-  }
-  for (const auto& name : names) {
-    std::string path = join(directory, name);
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) continue;  // broken link, vanished entry, loop error
-    if (S_ISDIR(st.st_mode)) {
-      const DirectoryId id{st.st_dev, st.st_ino};
-      if (std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end()) continue;
-      ancestors.push_back(id);
-      walk(path, ancestors, found);
-      ancestors.pop_back();
-    } else if (S_ISREG(st.st_mode)) {
-      if (detect_format(path)) found.push_back(std::move(path));
-    }
-  }
-}
 
 }  // namespace
 
-std::expected<std::vector<std::string>, CheckError> collect_input_paths(
+std::expected<std::vector<InputPath>, CheckError> collect_input_paths(
     const std::vector<std::string>& arguments) {
-  std::vector<std::string> paths;
-  for (const auto& argument : arguments) {
+  std::vector<Collected> collected;
+  std::vector<WalkRoot> directories;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     struct stat st;
     const bool exists = ::stat(argument.c_str(), &st) == 0;
     if (exists && S_ISREG(st.st_mode)) {
-      paths.push_back(argument);
+      collected.push_back({{argument, std::nullopt}, i});
     } else if (exists && S_ISDIR(st.st_mode)) {
-      std::vector<DirectoryId> ancestors{{st.st_dev, st.st_ino}};
-      walk(argument, ancestors, paths);
+      directories.push_back({argument, {st.st_dev, st.st_ino}, i});
     } else {
       return std::unexpected(
           CheckError{fmt::format("path '{}' does not exist", path_text(argument))});
     }
   }
-  if (paths.size() > 1) {
-    std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
-      return compare_paths(a, b) == std::strong_ordering::less;
-    });
-    paths.erase(std::unique(paths.begin(), paths.end(), same_path_components), paths.end());
+  walk_directories(directories, [&](InputPath found, std::size_t argument) {
+    collected.push_back({std::move(found), argument});
+  });
+
+  std::stable_sort(collected.begin(), collected.end(), [](const Collected& a, const Collected& b) {
+    const std::strong_ordering order = compare_paths(a.input.path, b.input.path);
+    return order == std::strong_ordering::less ||
+           (order == std::strong_ordering::equal && a.argument < b.argument);
+  });
+  std::vector<InputPath> paths;
+  paths.reserve(collected.size());
+  for (auto& c : collected) {
+    if (!paths.empty() && same_path_components(paths.back().path, c.input.path)) continue;
+    paths.push_back(std::move(c.input));
   }
   return paths;
 }

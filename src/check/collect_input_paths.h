@@ -4,17 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "check/input_path.h"
+
 namespace seqvet {
 
 struct CheckError {
   std::string text;
 };
 
-// Expands the FILES arguments: regular files as given; directories walked recursively (links
-// followed, link loops cut, hidden entries included, unreadable entries skipped), taking the files
-// whose format is recognised. Sorted component-wise and without duplicates. Fails with
-// "path '{}' does not exist" for an argument that is neither a file nor a directory.
-[[nodiscard]] std::expected<std::vector<std::string>, CheckError> collect_input_paths(
+// Expands the FILES arguments: regular files as given; directories walked recursively (see
+// walk_directories), taking the files whose format is recognised. Sorted component-wise and
+// without duplicates. Fails with "path '{}' does not exist" for an argument that is neither a file
+// nor a directory.
+[[nodiscard]] std::expected<std::vector<InputPath>, CheckError> collect_input_paths(
     const std::vector<std::string>& arguments);
 
 }  // namespace seqvet

@@ -1,5 +1,6 @@
 #include "check/print_check_report.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "output/compact_report.h"
@@ -7,30 +8,47 @@
 #include "output/text_report.h"
 
 namespace seqvet {
+namespace {
 
-int print_check_report(const CheckSummary& summary, OutputFormat format, bool quiet) {
-  if (!quiet) {
-    // Each write's result is discarded: a closed pipe must not stop the report or change the
-    // status, which depends on the errors found alone.
-    switch (format) {
-      case OutputFormat::Text:
-        for (const auto& report : summary.file_reports) {
-          for (const auto& d : report.diagnostics) (void)write_text_diagnostic(stdout, d);
+std::expected<void, IoError> write_report(std::FILE* out, const CheckSummary& summary,
+                                          OutputFormat format) {
+  switch (format) {
+    case OutputFormat::Text:
+      for (const auto& report : summary.file_reports) {
+        for (const auto& d : report.diagnostics) {
+          if (auto written = write_text_diagnostic(out, d); !written) return written;
         }
-        (void)write_text_summary(stdout, summary);
-        break;
-      case OutputFormat::Compact:
-        for (const auto& report : summary.file_reports) {
-          for (const auto& d : report.diagnostics) (void)write_compact_diagnostic(stdout, d);
+      }
+      return write_text_summary(out, summary);
+    case OutputFormat::Compact:
+      for (const auto& report : summary.file_reports) {
+        for (const auto& d : report.diagnostics) {
+          if (auto written = write_compact_diagnostic(out, d); !written) return written;
         }
-        break;
-      case OutputFormat::Json:
-        (void)write_json_report(stdout, summary);
-        break;
-    }
+      }
+      return {};
+    case OutputFormat::Json:
+      return write_json_report(out, summary);
   }
-  std::fflush(stdout);
-  return summary.total_errors > 0 ? 1 : 0;
+  return {};
+}
+
+std::expected<void, IoError> flush(std::FILE* out) {
+  errno = 0;
+  if (std::fflush(out) != 0) return std::unexpected(os_error(errno != 0 ? errno : EIO));
+  return {};
+}
+
+}  // namespace
+
+std::expected<int, IoError> print_check_report(const CheckSummary& summary, OutputFormat format,
+                                               bool quiet) {
+  const int status = summary.total_errors > 0 ? 1 : 0;
+  if (quiet) return status;
+  auto written = write_report(stdout, summary, format);
+  if (written) written = flush(stdout);
+  if (!written && written.error().errnum != EPIPE) return std::unexpected(written.error());
+  return status;
 }
 
 }  // namespace seqvet

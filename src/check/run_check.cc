@@ -43,8 +43,11 @@ std::expected<CheckSummary, CheckError> run_check(const std::vector<std::string>
   InputOptions input;
   input.background_decoding = paths->size() < static_cast<std::size_t>(omp_get_max_threads());
   CheckSummary summary;
-  summary.file_reports = parallel_map<FileReport>(
-      paths->size(), [&](std::size_t i) { return check_file((*paths)[i], options, input); });
+  summary.file_reports = parallel_map<FileReport>(paths->size(), [&](std::size_t i) {
+    const InputPath& path = (*paths)[i];
+    if (path.open_error) return unreadable_file_report(path.path, *path.open_error);
+    return check_file(path.path, options, input);
+  });
   summary.files_checked = summary.file_reports.size();
   for (const auto& report : summary.file_reports) {
     summary.total_errors += report.errors;

@@ -27,7 +27,13 @@ int run_check_command(const CheckCommand& command) {
                              summary.error().text));
     return 1;
   }
-  return print_check_report(*summary, command.output_format, command.options.quiet);
+  auto status = print_check_report(*summary, command.output_format, command.options.quiet);
+  if (!status) {
+    write_stderr(fmt::format("{} Failed to write report: {}\n", paint("Error:", kBoldRed),
+                             status.error().text));
+    return 1;
+  }
+  return *status;
 }
 
 int run_fix_command(const FixCommand& command) {
@@ -57,7 +63,8 @@ int run_rules_command() {
 }  // namespace
 
 int run_entry(int argc, char** argv) {
-  // A closed pipe on standard output must not end the run or change its status.
+  // A closed pipe on standard output must not kill the process: the write fails with EPIPE and
+  // the report stops there, with the status of the findings.
   std::signal(SIGPIPE, SIG_IGN);
   try {
     ParsedCommand parsed = parse_command_line(argc, argv);

@@ -124,6 +124,9 @@ TEST(BedLinterTest, NamingStyleLatch) {
       {"checked even when coordinates are bad",
        "chr1\tx\t1\n1\tx\t1\n",
        {{"BED003", 1, 6}, {"BED006", 2, 1}, {"BED003", 2, 3}}},
+      // Issue 12: empty chrom names are checked before any other name was.
+      {"empty chroms then ucsc", "\t0\t1\n\t0\t1\nchr1\t0\t1\n", {{"BED006", 3, 1}}},
+      {"empty first chrom expected ucsc", "\t0\t1\n", {{"BED006", 1, 1}}, ChrStyle::Ucsc},
   });
 }
 
@@ -236,13 +239,11 @@ TEST(BedLinterTest, ErrorLimit) {
                 {"BED007", 1, std::nullopt}, {"BED007", 2, std::nullopt}, {"BED003", 3, 6}}));
   EXPECT_EQ(report.lines_scanned, 3u);
 
-  // Undecodable lines are not followed by the test, so errors pass the limit until the next
-  // record.
+  // An undecodable line is followed by the test like a record (issue 18).
   report = lint("\xFF\n\xFF\nchr1\t0\t1\nchr1\tx\t1\n", std::nullopt, 1);
-  EXPECT_EQ(rows(report),
-            (std::vector<Row>{{"GLB003", 1, std::nullopt}, {"GLB003", 2, std::nullopt}}));
-  EXPECT_EQ(report.errors, 2u);
-  EXPECT_EQ(report.lines_scanned, 3u);
+  EXPECT_EQ(rows(report), (std::vector<Row>{{"GLB003", 1, std::nullopt}}));
+  EXPECT_EQ(report.errors, 1u);
+  EXPECT_EQ(report.lines_scanned, 1u);
 }
 
 }  // namespace

@@ -170,12 +170,11 @@ TEST(FastqLinterTest, SharedLineLoop) {
        {{"FQ001", 1, 1}, {"FQ006", 1, std::nullopt}},
        1,
        1},
-      // An undecodable line counts its error but is not followed by the limit test; the next
-      // record line is.
-      {"limit_tested_after_next_record_line",
+      // An undecodable line is followed by the limit test like a record line (issue 18).
+      {"limit_reached_on_undecodable_line",
        "@r1\n\xff\nACGT\n+\nIIII\n",
-       {{"GLB003", 2, std::nullopt}, {"FQ006", 3, std::nullopt}},
-       3,
+       {{"GLB003", 2, std::nullopt}, {"FQ006", 2, std::nullopt}},
+       2,
        1},
       // Skipped blank lines are not followed by the limit test; with a limit of 0 the first
       // record line stops reading.

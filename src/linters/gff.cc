@@ -10,6 +10,7 @@
 #include "linters/lint_context.h"
 #include "linters/naming_style_report.h"
 #include "linters/tab_columns.h"
+#include "utils/ascii_case.h"
 #include "utils/byte_scan.h"
 #include "utils/chr/naming_style.h"
 #include "utils/parse_int.h"
@@ -20,10 +21,13 @@ namespace {
 
 // seqid, source, type, start, end, score, strand, phase, attributes.
 constexpr std::size_t kGffColumnCount = 9;
-bool is_cds_type(std::string_view type) {
-  if (type.size() != 3) return false;
-  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-  return lower(type[0]) == 'c' && lower(type[1]) == 'd' && lower(type[2]) == 's';
+
+bool is_cds_type(std::string_view type) { return equals_ascii_ignoring_case(type, "cds"); }
+
+// GTF gives a frame to start and stop codons as well as to CDS features.
+bool is_gtf_codon_type(std::string_view type) {
+  return equals_ascii_ignoring_case(type, "start_codon") ||
+         equals_ascii_ignoring_case(type, "stop_codon");
 }
 
 bool is_valid_strand(std::string_view strand) {
@@ -42,6 +46,9 @@ struct GffRules {
   static constexpr std::size_t kTabsWanted = kGffColumnCount;
   using Tabs = TabOffsets<kTabsWanted>;
 
+  explicit GffRules(FileFormat format) : gtf(format == FileFormat::Gtf) {}
+
+  bool gtf;
   NamingStyleState naming;
 
   bool on_line(LintContext& ctx, std::string_view line, const Tabs& tabs) {
@@ -97,7 +104,9 @@ struct GffRules {
     }
     const bool cds = is_cds_type(type);
     if (cds ? !is_valid_cds_phase(phase) : phase != ".") [[unlikely]] {
-      report_phase(ctx, line, phase, cds);
+      if (cds || !gtf || !is_valid_cds_phase(phase) || !is_gtf_codon_type(type)) {
+        report_phase(ctx, line, phase, cds);
+      }
     }
   }
 
@@ -162,7 +171,7 @@ struct GffRules {
 
 FileReport lint_gff(std::string_view path, LineSource& source, const CheckOptions& options,
                     FileFormat format) {
-  GffRules rules;
+  GffRules rules(format);
   return run_line_loop(path, source, options, format, rules);
 }
 

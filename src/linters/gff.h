@@ -9,7 +9,8 @@
 
 namespace seqvet {
 
-// Lints GFF3 and GTF alike; `format` (Gff3 or Gtf) only names the report's format.
+// Lints GFF3 and GTF alike; `format` (Gff3 or Gtf) names the report's format, and in GTF start
+// and stop codons may carry a frame as CDS features do.
 FileReport lint_gff(std::string_view path, LineSource& source, const CheckOptions& options,
                     FileFormat format);
 

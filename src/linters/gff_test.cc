@@ -215,6 +215,13 @@ const NamingCase kNamingCases[] = {
      "Inconsistent chromosome naming: seqid '1' mixes with previously seen contig styles",
      "Run `seqvet fix --chr-style ucsc <file>` (or --chr-style ensembl) to standardize"},
     {"SpecialNamesDoNotMix", {"1", "GL000192.1", "2"}, std::nullopt, {}, "", ""},
+    // Issue 12: empty seqids are checked before any other name was.
+    {"EmptySeqidsExpectedUcsc",
+     {"", ""},
+     ChrStyle::Ucsc,
+     {{"GFF008", 1, 1}},
+     "Seqid '' does not match requested Ucsc style",
+     "Run `seqvet fix --chr-style ucsc <file>` to convert seqid names"},
     {"ExpectedUcscCatchesSpecialName",
      {"chr1", "GL000192.1", "chr2"},
      ChrStyle::Ucsc,
@@ -245,6 +252,42 @@ TEST(GffLinterTest, NamingStyle) {
     EXPECT_EQ(d.severity, Severity::Warning);
     EXPECT_TRUE(d.auto_fixable);
   }
+}
+
+// Issue 12: GTF gives start and stop codons a frame; GFF3 does not.
+TEST(GffLinterTest, CodonFramesByFormat) {
+  struct Case {
+    std::string_view type, phase;
+    bool gff3_warns, gtf_warns;
+  };
+  constexpr Case kCases[] = {
+      {"start_codon", "0", true, false},  {"stop_codon", "1", true, false},
+      {"START_CODON", "2", true, false},  {"Stop_Codon", "2", true, false},
+      {"start_codon", ".", false, false}, {"start_codon", "3", true, true},
+      {"stop_codon", "", true, true},     {"stop_codon", "00", true, true},
+      {"start_codons", "0", true, true},  {"exon", "0", true, true},
+  };
+  for (const auto& c : kCases) {
+    const std::string line = "chr1\tsrc\t" + std::string(c.type) + "\t1\t3\t.\t+\t" +
+                             std::string(c.phase) + "\tgene_id \"g\";";
+    SCOPED_TRACE(line);
+    for (const auto format : {FileFormat::Gff3, FileFormat::Gtf}) {
+      const FileReport report = lint_bytes(format, line + "\n", {}, ".txt");
+      const bool warns = format == FileFormat::Gtf ? c.gtf_warns : c.gff3_warns;
+      const std::vector<Row> expected =
+          warns ? std::vector<Row>{{"GFF007", 1, std::nullopt}} : std::vector<Row>{};
+      ASSERT_EQ(rows(report), expected);
+      if (!warns) continue;
+      EXPECT_EQ(report.diagnostics[0].severity, Severity::Warning);
+      EXPECT_EQ(
+          report.diagnostics[0].message,
+          "Non-CDS feature has phase '" + std::string(c.phase) + "' in column 8 (expected '.')");
+    }
+  }
+  // The CDS rule is the same in both formats: '.' is an error.
+  const FileReport gtf_cds = lint_bytes(FileFormat::Gtf, "chr1\tsrc\tCDS\t1\t3\t.\t+\t.\tx\n");
+  ASSERT_EQ(rows(gtf_cds), (std::vector<Row>{{"GFF007", 1, std::nullopt}}));
+  EXPECT_EQ(gtf_cds.diagnostics[0].severity, Severity::Error);
 }
 
 TEST(GffLinterTest, Gff3AndGtfGiveIdenticalDiagnostics) {

@@ -20,6 +20,13 @@ inline std::string_view strip_line_terminator(std::string_view raw) {
   return raw;
 }
 
+// GLB003, kept out of the line loop: most files never need it.
+[[gnu::cold]] [[gnu::noinline]] inline void report_undecodable_line(LintContext& ctx,
+                                                                    std::string_view message) {
+  ctx.add("GLB003", Severity::Error, false, std::string(message),
+          "Ensure file is valid ASCII / UTF-8 text", std::nullopt, std::nullopt);
+}
+
 // Rules of a tab-separated format name how many leading TABs of each line they look at, and get
 // them with the line, found in the same pass that finds its end.
 template <class Rules>
@@ -80,9 +87,10 @@ FileReport run_line_loop(std::string_view path, LineSource& source, const CheckO
     }
 
     const std::string_view line = strip_line_terminator(raw);
-    if (!source.last_line_is_ascii() && !is_valid_utf8(line)) {
-      ctx.add("GLB003", Severity::Error, false, std::string(Rules::kUtf8Message),
-              "Ensure file is valid ASCII / UTF-8 text", std::nullopt, std::nullopt);
+    if (!source.last_line_is_ascii() && !is_valid_utf8(line)) [[unlikely]] {
+      report_undecodable_line(ctx, Rules::kUtf8Message);
+      // An error like any other: the limit bounds files of undecodable lines too.
+      if (ctx.report.errors >= options.max_errors) break;
       continue;
     }
 

@@ -344,6 +344,13 @@ const NamingCase kNamingCases[] = {
      "Inconsistent chromosome naming: RNAME '2' mixes with previously seen contig styles",
      "Unify reference contig names in SAM/BAM alignments"},
     {"UnmappedSkipped", {"*", "chr1", "*"}, std::nullopt, {}, "", ""},
+    // Issue 12: an empty RNAME is checked before any other name was.
+    {"EmptyRnameThenUcsc",
+     {"*", "", "chr1"},
+     std::nullopt,
+     {{"SAM005", 3, 1}},
+     "Inconsistent chromosome naming: RNAME 'chr1' mixes with previously seen contig styles",
+     "Unify reference contig names in SAM/BAM alignments"},
     {"SpecialNameExemptFromExpected", {"GL000192.1", "*", "chr1"}, ChrStyle::Ucsc, {}, "", ""},
     {"ExpectedUcsc",
      {"GL000192.1", "1", "2"},

@@ -187,6 +187,11 @@ TEST(VcfLinterTest, NamingStyleLatch) {
        vcf(rec("chr1", "1") + rec("GL000192.1", "1") + rec("chr2", "1")),
        {{"VCF005", 4, 1}},
        ChrStyle::Ucsc},
+      // Issue 12: empty CHROM names are checked before any other name was.
+      {"empty chroms then ucsc",
+       vcf(rec("", "1") + rec("", "2") + rec("chr1", "1")),
+       {{"VCF005", 5, 1}}},
+      {"empty first chrom expected ucsc", vcf(rec("", "1")), {{"VCF005", 3, 1}}, ChrStyle::Ucsc},
   });
 }
 

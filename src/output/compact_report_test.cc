@@ -23,6 +23,11 @@ TEST(CompactReportTest, OneLinePerDiagnostic) {
        "gone.vcf:0:1: [EVCF003] message text\n"},
       {"invalid path bytes replaced", Severity::Error, "a\xFE.vcf", 1, 2,
        "a\xEF\xBF\xBD.vcf:1:2: [EVCF003] message text\n"},
+      // Issue 18: a line break in a path would split the finding.
+      {"line breaks in path escaped", Severity::Error, "a\nb\r.vcf", 1, 2,
+       "a\\x0ab\\x0d.vcf:1:2: [EVCF003] message text\n"},
+      {"other controls kept off a terminal", Severity::Error, "a\x1b.vcf", 1, 2,
+       "a\x1b.vcf:1:2: [EVCF003] message text\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -37,6 +42,23 @@ TEST(CompactReportTest, OneLinePerDiagnostic) {
     d.help = "never shown either";
     EXPECT_EQ(compact_diagnostic(d), c.expected);
   }
+}
+
+// Issue 18: the message may carry the path (GLB004) or file contents; on a terminal every control
+// character of path and message is escaped, off it only line breaks are.
+TEST(CompactReportTest, ControlsInPathAndMessage) {
+  Diagnostic d;
+  d.code = "GLB004";
+  d.severity = Severity::Warning;
+  d.message = "Unknown or unsupported file format for 'x\n\x1b[2J'";
+  d.file_path = "x\n\x1b[2J";
+  d.line_number = 1;
+  EXPECT_EQ(compact_diagnostic(d, false),
+            "x\\x0a\x1b[2J:1:1: [WGLB004] Unknown or unsupported file format for "
+            "'x\\x0a\x1b[2J'\n");
+  EXPECT_EQ(compact_diagnostic(d, true),
+            "x\\x0a\\x1b[2J:1:1: [WGLB004] Unknown or unsupported file format for "
+            "'x\\x0a\\x1b[2J'\n");
 }
 
 }  // namespace

@@ -11,10 +11,8 @@
 namespace seqvet {
 namespace {
 
-constexpr std::string_view kInvalidPathMessage = "path contains invalid UTF-8 characters";
-
-// Linters only store valid UTF-8 in messages and line contents; should invalid bytes slip in
-// anyway, they are replaced so that the document stays valid JSON.
+// Paths are raw bytes, and linters only store valid UTF-8 in messages and line contents; invalid
+// sequences are replaced so that the document stays valid JSON.
 void text_member(JsonWriter& writer, std::string_view key, std::string_view text) {
   if (is_valid_utf8(text)) {
     writer.string_member(key, text);
@@ -37,7 +35,7 @@ void write_diagnostic(JsonWriter& writer, const Diagnostic& diagnostic) {
   text_member(writer, "code", diagnostic.code);
   writer.string_member("severity", diagnostic.severity == Severity::Error ? "Error" : "Warning");
   text_member(writer, "message", diagnostic.message);
-  writer.string_member("file_path", diagnostic.file_path);
+  text_member(writer, "file_path", diagnostic.file_path);
   writer.uint_member("line_number", diagnostic.line_number);
   if (diagnostic.col_number) {
     writer.uint_member("col_number", *diagnostic.col_number);
@@ -50,22 +48,9 @@ void write_diagnostic(JsonWriter& writer, const Diagnostic& diagnostic) {
   writer.end_object();
 }
 
-bool paths_are_valid_utf8(const CheckSummary& summary) {
-  for (const FileReport& report : summary.file_reports) {
-    if (!is_valid_utf8(report.path)) return false;
-    for (const Diagnostic& diagnostic : report.diagnostics) {
-      if (!is_valid_utf8(diagnostic.file_path)) return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
-std::expected<std::string, std::string> render_json_report(const CheckSummary& summary) {
-  // Checked up front: a path that cannot be written as JSON text fails the whole document.
-  if (!paths_are_valid_utf8(summary)) return std::unexpected(std::string(kInvalidPathMessage));
-
+std::string render_json_report(const CheckSummary& summary) {
   std::string out;
   out.reserve(128);
   JsonWriter writer(out);
@@ -76,7 +61,7 @@ std::expected<std::string, std::string> render_json_report(const CheckSummary& s
   writer.begin_array("file_reports");
   for (const FileReport& report : summary.file_reports) {
     writer.begin_object();
-    writer.string_member("path", report.path);
+    text_member(writer, "path", report.path);
     if (report.format) {
       writer.string_member("format", format_display_name(*report.format));
     } else {
@@ -98,9 +83,7 @@ std::expected<std::string, std::string> render_json_report(const CheckSummary& s
 }
 
 std::expected<void, IoError> write_json_report(std::FILE* out, const CheckSummary& summary) {
-  auto document = render_json_report(summary);
-  if (!document) return std::unexpected(IoError{std::move(document.error())});
-  return write_all(out, *document);
+  return write_all(out, render_json_report(summary));
 }
 
 }  // namespace seqvet

@@ -9,13 +9,12 @@
 
 namespace seqvet {
 
-// The whole summary as one pretty-printed JSON document ending in a line feed. Fails with
-// "path contains invalid UTF-8 characters" when a report or diagnostic path is not valid UTF-8.
-[[nodiscard]] std::expected<std::string, std::string> render_json_report(
-    const CheckSummary& summary);
+// The whole summary as one pretty-printed JSON document ending in a line feed. Texts that are not
+// valid UTF-8, paths included, are written with each invalid sequence replaced by U+FFFD, as the
+// text reports show them, so the document is always produced.
+std::string render_json_report(const CheckSummary& summary);
 
-// Renders the document and writes it in one call, so a reader sees all of it or nothing. On a
-// render failure nothing is written and the error carries the render message.
+// Renders the document and writes it in one call, so a reader sees all of it or nothing.
 [[nodiscard]] std::expected<void, IoError> write_json_report(std::FILE* out,
                                                              const CheckSummary& summary);
 

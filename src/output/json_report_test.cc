@@ -96,17 +96,14 @@ constexpr std::string_view kTwoFileDocument = R"({
 )";
 
 TEST(JsonReportTest, RendersTwoFileDocument) {
-  const auto document = render_json_report(two_file_summary());
-  ASSERT_TRUE(document.has_value()) << document.error();
-  EXPECT_EQ(*document, kTwoFileDocument);
+  EXPECT_EQ(render_json_report(two_file_summary()), kTwoFileDocument);
 }
 
 TEST(JsonReportTest, EmptyRunAndCleanFileUseEmptyArrays) {
   CheckSummary summary;
   summary.elapsed_seconds = 2.0;
-  auto document = render_json_report(summary);
-  ASSERT_TRUE(document.has_value());
-  EXPECT_EQ(*document,
+  std::string document = render_json_report(summary);
+  EXPECT_EQ(document,
             "{\n  \"files_checked\": 0,\n  \"total_errors\": 0,\n  \"total_warnings\": 0,\n"
             "  \"file_reports\": [],\n  \"elapsed_seconds\": 2.0\n}\n");
 
@@ -118,9 +115,8 @@ TEST(JsonReportTest, EmptyRunAndCleanFileUseEmptyArrays) {
   summary.file_reports.push_back(clean);
   summary.elapsed_seconds = std::numeric_limits<double>::quiet_NaN();
   document = render_json_report(summary);
-  ASSERT_TRUE(document.has_value());
-  EXPECT_NE(document->find("      \"diagnostics\": [],\n"), std::string::npos) << *document;
-  EXPECT_NE(document->find("  \"elapsed_seconds\": null\n}\n"), std::string::npos) << *document;
+  EXPECT_NE(document.find("      \"diagnostics\": [],\n"), std::string::npos) << document;
+  EXPECT_NE(document.find("  \"elapsed_seconds\": null\n}\n"), std::string::npos) << document;
 }
 
 TEST(JsonReportTest, EscapesMessageAndKeepsNonAsciiContent) {
@@ -128,42 +124,36 @@ TEST(JsonReportTest, EscapesMessageAndKeepsNonAsciiContent) {
   Diagnostic& d = summary.file_reports[0].diagnostics[0];
   d.message = "bad \"ID\" \\ here\tthere";
   d.line_content = "chr1\t100\tcaf\xC3\xA9";
-  const auto document = render_json_report(summary);
-  ASSERT_TRUE(document.has_value());
-  EXPECT_NE(document->find(R"("message": "bad \"ID\" \\ here\tthere",)"), std::string::npos);
-  EXPECT_NE(document->find("\"line_content\": \"chr1\\t100\\tcaf\xC3\xA9\","), std::string::npos);
+  const std::string document = render_json_report(summary);
+  EXPECT_NE(document.find(R"("message": "bad \"ID\" \\ here\tthere",)"), std::string::npos);
+  EXPECT_NE(document.find("\"line_content\": \"chr1\\t100\\tcaf\xC3\xA9\","), std::string::npos);
 
   // Bytes that are not UTF-8 would make the document invalid JSON; they are replaced.
   d.message = "bad \xFF byte";
-  const auto replaced = render_json_report(summary);
-  ASSERT_TRUE(replaced.has_value());
-  EXPECT_NE(replaced->find("\"message\": \"bad \xEF\xBF\xBD byte\","), std::string::npos);
+  const std::string replaced = render_json_report(summary);
+  EXPECT_NE(replaced.find("\"message\": \"bad \xEF\xBF\xBD byte\","), std::string::npos);
 }
 
-TEST(JsonReportTest, InvalidUtf8PathFailsAndWritesNothing) {
-  struct PathCase {
-    const char* name;
-    bool in_report_path;
-  };
-  constexpr PathCase kCases[] = {{"report path", true}, {"diagnostic path", false}};
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    CheckSummary summary = two_file_summary();
-    std::string& path = c.in_report_path ? summary.file_reports[1].path
-                                         : summary.file_reports[0].diagnostics[0].file_path;
-    path = "data/bad\xFF.vcf";
-    const auto document = render_json_report(summary);
-    ASSERT_FALSE(document.has_value());
-    EXPECT_EQ(document.error(), "path contains invalid UTF-8 characters");
-
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    const auto written = write_json_report(file, summary);
-    ASSERT_FALSE(written.has_value());
-    EXPECT_EQ(written.error().text, "path contains invalid UTF-8 characters");
-    EXPECT_EQ(std::ftell(file), 0);
-    std::fclose(file);
+// Issue 18: a path that is not valid UTF-8 no longer loses the whole document; it is written with
+// U+FFFD replacements, as the text reports show it.
+TEST(JsonReportTest, InvalidUtf8PathIsWrittenWithReplacements) {
+  CheckSummary summary = two_file_summary();
+  summary.file_reports[1].path = "data/bad\xFF.vcf";
+  summary.file_reports[0].diagnostics[0].file_path = "data/\xC3x.vcf";
+  const std::string document = render_json_report(summary);
+  EXPECT_NE(document.find("      \"path\": \"data/bad\xEF\xBF\xBD.vcf\",\n"), std::string::npos)
+      << document;
+  EXPECT_NE(document.find("          \"file_path\": \"data/\xEF\xBF\xBDx.vcf\",\n"),
+            std::string::npos)
+      << document;
+  // Only the two paths differ from the document with valid paths.
+  std::string valid = document;
+  for (const auto& [shown, original] :
+       {std::pair<std::string_view, std::string_view>{"data/bad\xEF\xBF\xBD.vcf", "data/notes.txt"},
+        {"data/\xEF\xBF\xBDx.vcf", "data/calls.vcf"}}) {
+    valid.replace(valid.find(shown), shown.size(), original);
   }
+  EXPECT_EQ(valid, kTwoFileDocument);
 }
 
 TEST(JsonReportTest, WriteEmitsWholeDocument) {

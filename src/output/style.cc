@@ -39,9 +39,14 @@ bool color_enabled() {
   static bool enabled = false;
   std::call_once(once, [] {
     enabled = decide_color(ColorEnvironment{env_value("CLICOLOR_FORCE"), env_value("NO_COLOR"),
-                                            env_value("CLICOLOR"), ::isatty(1) == 1});
+                                            env_value("CLICOLOR"), stdout_is_terminal()});
   });
   return enabled;
+}
+
+bool stdout_is_terminal() {
+  static const bool terminal = ::isatty(1) == 1;
+  return terminal;
 }
 
 std::string paint(std::string_view text, Style style, bool color, std::size_t width) {

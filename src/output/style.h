@@ -40,6 +40,9 @@ bool decide_color(const ColorEnvironment& env);
 // The process-wide switch, decided once from the environment and file descriptor 1.
 bool color_enabled();
 
+// Whether standard output (file descriptor 1) is a terminal, decided once.
+bool stdout_is_terminal();
+
 // The text styled with escape sequences (styles first, colour last, then a reset), padded with
 // spaces to `width` inside the sequence; the bare padded text when `color` is false or the style
 // is plain.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "output/escape_controls.h"
 #include "output/style.h"
 #include "output/write_all.h"
 #include "utils/path_text.h"
@@ -26,7 +27,8 @@ void append_empty_gutter(std::string& out, std::size_t gutter, std::string_view 
 
 }  // namespace
 
-std::string text_diagnostic(const Diagnostic& diagnostic, bool color) {
+std::string text_diagnostic(const Diagnostic& diagnostic, bool color, bool escape_controls) {
+  const ControlEscape escape = escape_controls ? ControlEscape::Controls : ControlEscape::None;
   const bool is_error = diagnostic.severity == Severity::Error;
   const Style severity_style = is_error ? kBoldRed : kBoldYellow;
   const std::string line_number = fmt::format("{}", diagnostic.line_number);
@@ -39,13 +41,19 @@ std::string text_diagnostic(const Diagnostic& diagnostic, bool color) {
   out += paint(is_error ? "error" : "warning", severity_style, color);
   out += paint(fmt::format("[{}]", diagnostic.code), severity_style, color);
   out += ": ";
-  out += paint(diagnostic.message, kBold, color);
+  if (escape_controls) {
+    std::string message;
+    append_escaped(message, diagnostic.message, escape);
+    out += paint(message, kBold, color);
+  } else {
+    out += paint(diagnostic.message, kBold, color);
+  }
   out += '\n';
 
   out += "  ";
   out += paint("-->", kBoldBlue, color);
   out += ' ';
-  out += path_text(diagnostic.file_path);
+  append_escaped(out, path_text(diagnostic.file_path), escape);
   out += ':';
   out += line_number;
   if (diagnostic.col_number) fmt::format_to(std::back_inserter(out), ":{}", *diagnostic.col_number);
@@ -58,7 +66,7 @@ std::string text_diagnostic(const Diagnostic& diagnostic, bool color) {
     out += ' ';
     out += bar;
     out += ' ';
-    out += *diagnostic.line_content;
+    append_escaped(out, *diagnostic.line_content, escape);
     out += '\n';
     if (diagnostic.col_number) {
       append_empty_gutter(out, gutter, bar);
@@ -99,7 +107,7 @@ std::string text_summary(const CheckSummary& summary, bool color) {
 }
 
 std::expected<void, IoError> write_text_diagnostic(std::FILE* out, const Diagnostic& diagnostic) {
-  return write_all(out, text_diagnostic(diagnostic, color_enabled()));
+  return write_all(out, text_diagnostic(diagnostic, color_enabled(), stdout_is_terminal()));
 }
 
 std::expected<void, IoError> write_text_summary(std::FILE* out, const CheckSummary& summary) {

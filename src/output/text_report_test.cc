@@ -110,6 +110,36 @@ TEST(TextReportTest, WarningAndInvalidPathBytes) {
             "\n");
 }
 
+// Issue 18: on a terminal, control characters from the file or its name are shown escaped; off
+// it, the bytes are written as they are.
+TEST(TextReportTest, ControlsEscapedForATerminal) {
+  Diagnostic d = make_diagnostic(2, 3,
+                                 "a\tb\x1b]8;;http://x\x07"
+                                 "c\xC2\x9B",
+                                 "help text");
+  d.message = "Invalid strand '\x1b[2J'";
+  d.file_path = "dir/\x1b]0;title\x07.bed";
+  EXPECT_EQ(text_diagnostic(d, false, true),
+            "error[VCF003]: Invalid strand '\\x1b[2J'\n"
+            "  --> dir/\\x1b]0;title\\x07.bed:2:3\n"
+            "      |\n"
+            "  2 | a\tb\\x1b]8;;http://x\\x07c\\u{9b}\n"
+            "      |   ^^^^\n"
+            "      |\n"
+            "  = help: help text\n"
+            "\n");
+  const std::string raw = text_diagnostic(d, false, false);
+  EXPECT_NE(raw.find("Invalid strand '\x1b[2J'\n"), std::string::npos);
+  EXPECT_NE(raw.find("  --> dir/\x1b]0;title\x07.bed:2:3\n"), std::string::npos);
+  EXPECT_NE(raw.find("  2 | a\tb\x1b]8;;http://x\x07"
+                     "c\xC2\x9B\n"),
+            std::string::npos);
+  // With colour, the escaped message is styled as a whole.
+  EXPECT_TRUE(text_diagnostic(d, true, true)
+                  .starts_with("\x1b[1;31merror\x1b[0m\x1b[1;31m[VCF003]\x1b[0m: "
+                               "\x1b[1mInvalid strand '\\x1b[2J'\x1b[0m\n"));
+}
+
 TEST(TextReportTest, BlockStylesWithColor) {
   const Diagnostic d = make_diagnostic(12, 2, "ab", "help text");
   EXPECT_EQ(text_diagnostic(d, true),

@@ -8,6 +8,7 @@ namespace seqvet {
 // or a decoder's "incomplete deflate stream".
 struct IoError {
   std::string text;
+  int errnum = 0;  // the system's error number; 0 when the failure is not a system error
 };
 
 // "{strerror(errnum)} (os error {errnum})".

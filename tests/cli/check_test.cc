@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "support/run_seqvet.h"
 
@@ -224,31 +225,86 @@ TEST(CheckCliTest, ReadFailuresBecomeDiagnostics) {
             "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO header\n");
 }
 
-TEST(CheckCliTest, NonUtf8PathEmptiesJsonButKeepsStatus) {
+// Issue 18: a file in a walked directory whose path is too long to open is reported, not skipped.
+TEST(CheckCliTest, PathTooLongToOpenIsAReadFailure) {
+  TempDir dir;
+  const std::string level(250, 'd');
+  const std::string name = std::string(100, 'x') + ".vcf";
+  std::string deep = "long";
+  // Built one level at a time from inside: the whole path is too long for a single call.
+  const fs::path saved = fs::current_path();
+  fs::current_path(dir.path());
+  fs::create_directory(deep);
+  fs::current_path(deep);
+  for (int i = 0; i < 16; ++i) {
+    fs::create_directory(level);
+    fs::current_path(level);
+    deep += "/" + level;
+  }
+  std::ofstream(name) << kFaultyVcf;
+  fs::current_path(saved);
+
+  const auto result = run_seqvet({"check", "--output-format", "compact", "long"}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out,
+            deep + "/" + name +
+                ":0:1: [EGLB002] Failed to read file: File name too long (os error 36)\n");
+}
+
+// Issue 18: the error limit bounds a file of undecodable lines.
+TEST(CheckCliTest, ErrorLimitStopsUndecodableLines) {
+  TempDir dir;
+  std::string lines;
+  for (int i = 0; i < 10000; ++i) lines += "\xff\xfe\n";
+  dir.write("bad.bed", lines);
+  const auto result = run_seqvet(
+      {"check", "--max-errors", "3", "--output-format", "compact", "bad.bed"}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out,
+            "bad.bed:1:1: [EGLB003] Invalid non-UTF-8 character in BED file\n"
+            "bad.bed:2:1: [EGLB003] Invalid non-UTF-8 character in BED file\n"
+            "bad.bed:3:1: [EGLB003] Invalid non-UTF-8 character in BED file\n");
+}
+
+// Issue 18: the JSON document is never lost; the path is shown with U+FFFD as in the other reports.
+TEST(CheckCliTest, NonUtf8PathIsReplacedInJson) {
   TempDir dir;
   dir.write("bad\xFFname.vcf", kFaultyVcf);
   auto json = run_seqvet({"check", "--output-format", "json", "bad\xFFname.vcf"}, dir.path());
   EXPECT_EQ(json.status, 1);
-  EXPECT_EQ(json.out, "");
   EXPECT_EQ(json.err, "");
+  EXPECT_NE(json.out.find("      \"path\": \"bad\xEF\xBF\xBDname.vcf\",\n"), std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("          \"file_path\": \"bad\xEF\xBF\xBDname.vcf\",\n"),
+            std::string::npos);
+  EXPECT_TRUE(json.out.ends_with("\n}\n"));
   auto compact = run_seqvet({"check", "--output-format", "compact", "bad\xFFname.vcf"}, dir.path());
   EXPECT_EQ(compact.out.rfind("bad\xEF\xBF\xBDname.vcf:4:6: [WVCF004]", 0), 0u);
 }
 
-TEST(CheckCliTest, FullStandardOutputIsIgnored) {
+// Issue 18: a report that could not be written fails the run, whatever was found; with --quiet
+// nothing is written and nothing fails.
+TEST(CheckCliTest, FullStandardOutputFailsTheRun) {
   TempDir dir;
   dir.write("faulty.vcf", kFaultyVcf);
   dir.write("warn.vcf", kCrlfVcf);
+  dir.write("clean.bed", "chr1\t1\t2\n");
   for (const char* format : {"text", "compact", "json"}) {
-    SCOPED_TRACE(format);
-    auto result =
-        run_seqvet({"check", "--output-format", format, "faulty.vcf"}, dir.path(), {}, "/dev/full");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "");
-    result =
-        run_seqvet({"check", "--output-format", format, "warn.vcf"}, dir.path(), {}, "/dev/full");
-    EXPECT_EQ(result.status, 0);
+    for (const char* file : {"faulty.vcf", "warn.vcf", "clean.bed"}) {
+      SCOPED_TRACE(std::string(format) + " " + file);
+      const auto result =
+          run_seqvet({"check", "--output-format", format, file}, dir.path(), {}, "/dev/full");
+      // Compact output of a clean file writes nothing, so nothing can fail.
+      const bool writes = std::string(format) != "compact" || std::string(file) != "clean.bed";
+      EXPECT_EQ(result.status, writes ? 1 : 0);
+      EXPECT_EQ(result.err, writes ? "Error: Failed to write report: No space left on device (os "
+                                     "error 28)\n"
+                                   : "");
+    }
   }
+  const auto quiet = run_seqvet({"check", "-q", "warn.vcf"}, dir.path(), {}, "/dev/full");
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
 }
 
 TEST(CheckCliTest, ResultsDoNotDependOnWorkerCount) {

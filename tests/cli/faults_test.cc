@@ -145,9 +145,11 @@ TEST(FaultsTest, PathsThatAreNotUtf8) {
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(result.out.starts_with(shown + ":3:")) << result.out;
 
+  // The JSON document shows the path with replacements too (issue 18).
   result = run_seqvet({"check", "--output-format", "json", raw}, dir.path());
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.out.find("\"path\": \"" + shown + "\""), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find(raw), std::string::npos);
   EXPECT_EQ(result.err, "");
 
   // The directory walk keeps the raw name too.

@@ -2,27 +2,11 @@
 
 #include <string>
 
+#include "utils/ascii_case.h"
 #include "utils/lowercase.h"
 
 namespace seqvet {
 namespace {
-
-constexpr char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-// `lower` is all lower-case ASCII.
-bool starts_with_ascii_ignoring_case(std::string_view text, std::string_view lower) {
-  if (text.size() < lower.size()) return false;
-  for (std::size_t i = 0; i < lower.size(); ++i) {
-    if (ascii_lower(text[i]) != lower[i]) return false;
-  }
-  return true;
-}
-
-bool equals_ascii_ignoring_case(std::string_view text, std::string_view lower) {
-  return text.size() == lower.size() && starts_with_ascii_ignoring_case(text, lower);
-}
 
 bool is_ascii(std::string_view text) {
   for (char c : text) {
@@ -69,6 +53,7 @@ NamingStyleFinding check_new_naming_style(NamingStyleState& state, std::string_v
     return {NamingStyleOutcome::Expected, *expected};
   }
   state.last_clean_name.assign(name);
+  state.clean_name_seen = true;
   return {};
 }
 

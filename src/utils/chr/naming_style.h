@@ -21,12 +21,14 @@ struct NamingStyleState {
   bool seen_ucsc = false;
   bool seen_ensembl = false;
   bool style_warned = false;  // latch: at most one naming-style finding per file
-  // The name of the last check that found nothing. Checking the same name again can neither find
-  // anything nor change the flags, so records of one contig skip the tests.
+  // The name of the last check that found nothing, once there is one. Checking the same name
+  // again can neither find anything nor change the flags, so records of one contig skip the tests.
+  // "No name checked yet" is its own state: an empty contig name is a name like any other.
+  bool clean_name_seen = false;
   std::string last_clean_name;
 
   bool repeats_last_clean_name(std::string_view name) const {
-    return same_bytes(name, last_clean_name);
+    return clean_name_seen && same_bytes(name, last_clean_name);
   }
 };
 

@@ -114,6 +114,10 @@ TEST(NamingStyleTest, CheckLatchesAfterFirstFinding) {
       {"expected ensembl", {"chr1", "chr2"}, ChrStyle::Ensembl, {{0, O::Expected}}},
       {"conforming expected", {"chr1", "chrX", "CHRM"}, ChrStyle::Ucsc, {}},
       {"only specials never mix", {"GL000192.1", "KI270706.1", "phiX"}, std::nullopt, {}},
+      // Issue 12: an empty name is checked like any other, even before a name was checked.
+      {"empty names then ucsc", {"", "", "chr1"}, std::nullopt, {{2, O::Mixed}}},
+      {"empty first name expected ucsc", {""}, ChrStyle::Ucsc, {{0, O::Expected}}},
+      {"empty names expected ensembl", {"", ""}, ChrStyle::Ensembl, {}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

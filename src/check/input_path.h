@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "utils/io_error.h"
+
+namespace seqvet {
+
+// One file to check.
+struct InputPath {
+  std::string path;
+  // Set when a directory walk found the entry but cannot open it by its path (the path is too
+  // long): the entry is reported with this error instead of being skipped.
+  std::optional<IoError> open_error;
+};
+
+}  // namespace seqvet
