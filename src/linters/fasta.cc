@@ -85,9 +85,12 @@ struct FastaRules {
     // Blank lines are invisible, between records and inside a sequence alike.
     if (line.empty()) return false;
     if (ctx.line_number == 1 && !line.starts_with('>')) {
-      ctx.add("FA001", Severity::Error, false,
-              "FASTA file must begin with a header starting with '>'",
-              "Add a '>header_id' line before the sequence", 1, line);
+      ctx.add({.rule = rule("FA001"),
+               .severity = Severity::Error,
+               .col = 1,
+               .content = line,
+               .help = "Add a '>header_id' line before the sequence"},
+              "FASTA file must begin with a header starting with '>'");
       check_sequence(ctx, line);
     } else if (line.starts_with('>')) {
       check_header(ctx, line);
@@ -99,26 +102,39 @@ struct FastaRules {
 
   void on_end(LintContext& ctx) {
     if (!header_seen || record_seq_len != 0) return;
-    ctx.add_at(header_line, "FA004", Severity::Warning, false,
-               fmt::format("Empty sequence at end of file for header '{}'", current_id),
-               "Ensure sequence records are not empty", 1, std::nullopt);
+    ctx.add({.rule = rule("FA004"),
+             .severity = Severity::Warning,
+             .line = header_line,
+             .col = 1,
+             .help = "Ensure sequence records are not empty"},
+            "Empty sequence at end of file for header '{}'", current_id);
   }
 
   void check_header(LintContext& ctx, std::string_view line) {
     if (header_seen && record_seq_len == 0) {
-      ctx.add_at(header_line, "FA004", Severity::Warning, false,
-                 fmt::format("Empty sequence for header '{}'", current_id),
-                 "Ensure sequence records are not empty", 1, std::nullopt);
+      ctx.add({.rule = rule("FA004"),
+               .severity = Severity::Warning,
+               .line = header_line,
+               .col = 1,
+               .help = "Ensure sequence records are not empty"},
+              "Empty sequence for header '{}'", current_id);
     }
     const std::string_view id = first_word(line.substr(1));
     current_id.assign(id);
     if (id.empty()) {
-      ctx.add("FA002", Severity::Warning, false, "FASTA header '>' has empty identifier",
-              "Provide a non-empty sequence identifier following '>'", 1, line);
+      ctx.add({.rule = rule("FA002"),
+               .severity = Severity::Warning,
+               .col = 1,
+               .content = line,
+               .help = "Provide a non-empty sequence identifier following '>'"},
+              "FASTA header '>' has empty identifier");
     } else if (seen_ids.find(id) != seen_ids.end()) {
-      ctx.add("FA003", Severity::Warning, false,
-              fmt::format("Duplicate sequence identifier '{}'", id),
-              "Ensure all sequence identifiers in a FASTA file are unique", 2, line);
+      ctx.add({.rule = rule("FA003"),
+               .severity = Severity::Warning,
+               .col = 2,
+               .content = line,
+               .help = "Ensure all sequence identifiers in a FASTA file are unique"},
+              "Duplicate sequence identifier '{}'", id);
     } else {
       seen_ids.emplace(id);
     }
@@ -143,15 +159,22 @@ struct FastaRules {
       }
     }
     if (has_blank) {
-      ctx.add("FA005", Severity::Warning, true, "Sequence line contains internal whitespace or tab",
-              "Run `seqvet fix --clean-fasta` to strip spaces and format sequence lines", 1, line);
+      ctx.add({.rule = rule("FA005"),
+               .severity = Severity::Warning,
+               .col = 1,
+               .content = line,
+               .help = "Run `seqvet fix --clean-fasta` to strip spaces and format sequence lines"},
+              "Sequence line contains internal whitespace or tab");
     }
     record_seq_len += line.size();
     if (first_bad == std::string_view::npos) return;
-    ctx.add("FA006", Severity::Error, false,
-            fmt::format("Invalid sequence character '{}' (expected alphabetic/IUPAC, '*', or '-')",
-                        char_at(line, first_bad)),
-            "Remove invalid non-alphabetic characters from sequence", first_bad + 1, line);
+    ctx.add({.rule = rule("FA006"),
+             .severity = Severity::Error,
+             .col = first_bad + 1,
+             .content = line,
+             .help = "Remove invalid non-alphabetic characters from sequence"},
+            "Invalid sequence character '{}' (expected alphabetic/IUPAC, '*', or '-')",
+            char_at(line, first_bad));
   }
 };
 

@@ -66,7 +66,8 @@ inline std::ostream& operator<<(std::ostream& os, const Row& row) {
 
 inline std::vector<Row> rows(const FileReport& report) {
   std::vector<Row> out;
-  for (const auto& d : report.diagnostics) out.push_back({d.code, d.line_number, d.col_number});
+  for (const auto& d : report.diagnostics)
+    out.push_back({std::string(d.code()), d.line_number, d.col_number});
   return out;
 }
 

@@ -12,11 +12,10 @@ namespace seqvet {
 // the expected help the style as typed after --chr-style ("ucsc") or, when
 // `expected_help_names_display_style`, as in messages ("Ucsc").
 struct NamingStyleTexts {
-  std::string_view code;
-  bool auto_fixable;
-  std::string_view mixed_message;
+  const RuleInfo* rule;
+  MessageFormat<std::string_view> mixed_message;
   std::string_view mixed_help;
-  std::string_view expected_message;
+  MessageFormat<std::string_view, std::string_view> expected_message;
   std::string_view expected_help;
   bool expected_help_names_display_style = false;
 };
