@@ -1,12 +1,11 @@
 #include "linters/bed.h"
 
-#include <fmt/format.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "linters/bed_header.h"
 #include "linters/delimiter_check.h"
 #include "linters/line_loop.h"
 #include "linters/naming_style_report.h"
@@ -38,12 +37,7 @@ class BedRules {
 
   bool on_line(LintContext& ctx, std::string_view line, const Tabs& tabs) {
     // Blank, browser, track and comment lines carry no intervals and are skipped silently.
-    if (line.empty()) return false;
-    const char first = line.front();
-    if (first == '#' || (first == 'b' && line.starts_with("browser ")) ||
-        (first == 't' && line.starts_with("track "))) {
-      return false;
-    }
+    if (line.empty() || is_bed_header_line(line)) return false;
     check_record(ctx, line, tabs);
     return true;
   }

@@ -1,17 +1,15 @@
 #include "linters/fasta.h"
 
-#include <fmt/format.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "linters/line_loop.h"
 #include "utils/byte_scan.h"
+#include "utils/string_hash.h"
 #include "utils/utf8.h"
 
 namespace seqvet {
@@ -62,13 +60,6 @@ std::string_view first_word(std::string_view text) {
   return text.substr(start, pos - start);
 }
 
-struct StringHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const noexcept {
-    return std::hash<std::string_view>{}(text);
-  }
-};
-
 // A FASTA file is a series of records, each a '>' header followed by sequence lines. Sequence is
 // not assembled: a record only counts its sequence bytes, to detect empty records.
 struct FastaRules {
@@ -79,7 +70,7 @@ struct FastaRules {
   std::string current_id;  // reused buffer: the identifier of the most recent header
   std::uint64_t header_line = 0;
   std::uint64_t record_seq_len = 0;
-  std::unordered_set<std::string, StringHash, std::equal_to<>> seen_ids;
+  StringSet seen_ids;
 
   bool on_line(LintContext& ctx, std::string_view line) {
     // Blank lines are invisible, between records and inside a sequence alike.

@@ -1,7 +1,5 @@
 #include "linters/fastq.h"
 
-#include <fmt/format.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>

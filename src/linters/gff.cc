@@ -1,7 +1,5 @@
 #include "linters/gff.h"
 
-#include <fmt/format.h>
-
 #include <cstddef>
 #include <cstdint>
 

@@ -1,7 +1,5 @@
 #include "linters/sam.h"
 
-#include <fmt/format.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -1,13 +1,10 @@
 #include "linters/vcf.h"
 
-#include <fmt/format.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "linters/delimiter_check.h"
 #include "linters/line_loop.h"
@@ -16,6 +13,7 @@
 #include "utils/byte_scan.h"
 #include "utils/chr/naming_style.h"
 #include "utils/parse_int.h"
+#include "utils/string_hash.h"
 #include "utils/utf8.h"
 #include "utils/white_space.h"
 
@@ -31,13 +29,7 @@ constexpr std::size_t kMandatoryTabs = kMandatoryColumns - 1;
 constexpr std::string_view kSortHelp = "Run `seqvet fix --sort <file>` to coordinate-sort the VCF";
 
 // Hash set of owned contig names that can be probed with a view into the current line.
-struct StringHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const {
-    return std::hash<std::string_view>{}(text);
-  }
-};
-using ContigSet = std::unordered_set<std::string, StringHash, std::equal_to<>>;
+using ContigSet = StringSet;
 
 // The fields a record check reads: CHROM, POS and REF (columns 1, 2 and 4).
 struct RecordFields {
