@@ -4,9 +4,8 @@
 
 namespace seqvet {
 
-void check_new_record_naming_style(LintContext& ctx, NamingStyleState& state, std::string_view line,
-                                   std::string_view contig, const NamingStyleTexts& texts) {
-  const NamingStyleFinding finding = check_new_naming_style(state, contig, ctx.options.chr_style);
+void report_naming_style(LintContext& ctx, std::string_view line, std::string_view contig,
+                         const NamingStyleFinding& finding, const NamingStyleTexts& texts) {
   switch (finding.outcome) {
     case NamingStyleOutcome::None:
       break;
