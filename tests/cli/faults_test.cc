@@ -105,7 +105,8 @@ TEST(FaultsTest, TenMegabyteLines) {
 
 TEST(FaultsTest, FileOfNulBytes) {
   TempDir dir;
-  const std::string zeros(1 << 20, '\0');
+  // Twice the reader's 128 KiB buffer: the one line of NULs spans refills.
+  const std::string zeros(256 * 1024, '\0');
   dir.write("zeros.vcf", zeros);
   dir.write("zeros.fq", zeros);
   dir.write("zeros", zeros);
