@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -21,7 +22,8 @@ namespace seqvet::testing {
 // `format` through the same entry the check run uses.
 inline FileReport lint_bytes(FileFormat format, const std::string& bytes, CheckOptions options = {},
                              const std::string& suffix = ".txt") {
-  std::string path = "/tmp/seqvet_lint_XXXXXX" + suffix;
+  std::string path =
+      (std::filesystem::temp_directory_path() / "seqvet_lint_XXXXXX").string() + suffix;
   const int fd = mkstemps(path.data(), static_cast<int>(suffix.size()));
   if (fd < 0) std::abort();
   if (!bytes.empty() &&
