@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "diagnostics/rule_catalogue.h"
 #include "format/lint_file.h"
 #include "fuzz_support.h"
-#include "rules/rule_catalogue.h"
 #include "utils/utf8.h"
 
 #ifndef SEQVET_FUZZ_FORMAT

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "diagnostics/message.h"
+#include "diagnostics/rule_catalogue.h"
 #include "diagnostics/severity.h"
-#include "rules/rule_catalogue.h"
 
 namespace seqvet {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "diagnostics/diagnostic.h"
+#include "diagnostics/file_format.h"
 #include "diagnostics/text_store.h"
-#include "format/file_format.h"
 
 namespace seqvet {
 

@@ -8,7 +8,7 @@
 
 #include "diagnostics/file_report.h"
 #include "diagnostics/message.h"
-#include "rules/rule_catalogue.h"
+#include "diagnostics/rule_catalogue.h"
 
 namespace seqvet {
 

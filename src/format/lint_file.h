@@ -3,10 +3,10 @@
 #include <expected>
 #include <string>
 
-#include "check/check_options.h"
 #include "diagnostics/file_report.h"
 #include "input/input_options.h"
 #include "input/line_source.h"
+#include "linters/check_options.h"
 #include "utils/io_error.h"
 
 namespace seqvet {

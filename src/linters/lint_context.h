@@ -4,8 +4,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "check/check_options.h"
 #include "diagnostics/report_builder.h"
+#include "linters/check_options.h"
 
 namespace seqvet {
 

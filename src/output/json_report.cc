@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "diagnostics/file_format.h"
 #include "diagnostics/severity.h"
-#include "format/file_format.h"
 #include "output/json_writer.h"
 #include "output/write_all.h"
 #include "utils/utf8.h"

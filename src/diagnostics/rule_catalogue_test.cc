@@ -1,4 +1,4 @@
-#include "rules/rule_catalogue.h"
+#include "diagnostics/rule_catalogue.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
