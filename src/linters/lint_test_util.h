@@ -14,12 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "format/lint_file.h"
+#include "input/line_source.h"
+#include "linters/bed.h"
+#include "linters/fasta.h"
+#include "linters/fastq.h"
+#include "linters/gff.h"
+#include "linters/sam.h"
+#include "linters/vcf.h"
 
 namespace seqvet::testing {
 
 // Writes `bytes` to a fresh temporary file (named with `suffix`, e.g. ".vcf") and lints it as
-// `format` through the same entry the check run uses.
+// `format` with that format's linter.
 inline FileReport lint_bytes(FileFormat format, const std::string& bytes, CheckOptions options = {},
                              const std::string& suffix = ".txt") {
   std::string path =
@@ -32,10 +38,32 @@ inline FileReport lint_bytes(FileFormat format, const std::string& bytes, CheckO
   }
   close(fd);
   options.format = format;
-  auto report = lint_file(path, options);
+  auto source = open_input(path);
+  if (!source) std::abort();
+  FileReport report;
+  switch (format) {
+    case FileFormat::Vcf:
+      report = lint_vcf(path, *source, options);
+      break;
+    case FileFormat::Fastq:
+      report = lint_fastq(path, *source, options);
+      break;
+    case FileFormat::Fasta:
+      report = lint_fasta(path, *source, options);
+      break;
+    case FileFormat::Bed:
+      report = lint_bed(path, *source, options);
+      break;
+    case FileFormat::Gff3:
+    case FileFormat::Gtf:
+      report = lint_gff(path, *source, options, format);
+      break;
+    case FileFormat::Sam:
+      report = lint_sam(path, *source, options);
+      break;
+  }
   std::remove(path.c_str());
-  if (!report) std::abort();
-  return std::move(*report);
+  return report;
 }
 
 // lint_bytes with the two options linters read.
