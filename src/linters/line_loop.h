@@ -5,6 +5,7 @@
 #include "input/line_source.h"
 #include "linters/lint_context.h"
 #include "linters/read_failure.h"
+#include "utils/byte_scan.h"
 #include "utils/utf8.h"
 
 namespace seqvet {
