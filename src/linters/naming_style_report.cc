@@ -4,8 +4,9 @@
 
 namespace seqvet {
 
-void report_naming_style(LintContext& ctx, std::string_view line, std::string_view contig,
-                         const NamingStyleFinding& finding, const NamingStyleTexts& texts) {
+void report_naming_style(LintContext& ctx, NamingStyleState& state, std::string_view line,
+                         std::string_view contig, const NamingStyleTexts& texts) {
+  const NamingStyleFinding finding = check_naming_style(state, contig, ctx.options.chr_style);
   switch (finding.outcome) {
     case NamingStyleOutcome::None:
       break;

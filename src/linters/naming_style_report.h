@@ -20,19 +20,17 @@ struct NamingStyleTexts {
   bool expected_help_names_display_style = false;
 };
 
-// Turns a naming-style finding about `contig` into the format's warning (column 1, the line as
-// content).
-void report_naming_style(LintContext& ctx, std::string_view line, std::string_view contig,
-                         const NamingStyleFinding& finding, const NamingStyleTexts& texts);
+// Runs the naming-style check for a contig that may give a finding and turns a finding into the
+// format's warning (column 1, the line as content).
+void report_naming_style(LintContext& ctx, NamingStyleState& state, std::string_view line,
+                         std::string_view contig, const NamingStyleTexts& texts);
 
 // Runs the naming-style check for a record's contig and reports what it finds. Inline so that a
 // record of the same contig as the one before costs one comparison and no call.
 inline void check_record_naming_style(LintContext& ctx, NamingStyleState& state,
                                       std::string_view line, std::string_view contig,
                                       const NamingStyleTexts& texts) {
-  if (const NamingStyleFinding finding = check_naming_style(state, contig, ctx.options.chr_style)) {
-    report_naming_style(ctx, line, contig, finding, texts);
-  }
+  if (state.may_find(contig)) report_naming_style(ctx, state, line, contig, texts);
 }
 
 }  // namespace seqvet

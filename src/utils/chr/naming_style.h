@@ -30,6 +30,12 @@ struct NamingStyleState {
   bool repeats_last_clean_name(std::string_view name) const {
     return clean_name_seen && same_bytes(name, last_clean_name);
   }
+
+  // False when checking `name` cannot find anything: a finding was made already, or `name`
+  // repeats the last clean name.
+  bool may_find(std::string_view name) const {
+    return !style_warned && !repeats_last_clean_name(name);
+  }
 };
 
 enum class NamingStyleOutcome { None, Mixed, Expected };
@@ -52,7 +58,7 @@ NamingStyleFinding check_new_name(NamingStyleState& state, std::string_view name
 // so that the common case, the same contig as the record before, costs one comparison.
 inline NamingStyleFinding check_naming_style(NamingStyleState& state, std::string_view name,
                                              std::optional<ChrStyle> expected) {
-  if (state.style_warned || state.repeats_last_clean_name(name)) return {};
+  if (!state.may_find(name)) return {};
   return naming_style_detail::check_new_name(state, name, expected);
 }
 
