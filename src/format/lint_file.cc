@@ -2,12 +2,7 @@
 
 #include "diagnostics/report_builder.h"
 #include "format/detect_format.h"
-#include "linters/bed.h"
-#include "linters/fasta.h"
-#include "linters/fastq.h"
-#include "linters/gff.h"
-#include "linters/sam.h"
-#include "linters/vcf.h"
+#include "linters/lint_as.h"
 #include "utils/path_text.h"
 
 namespace seqvet {
@@ -37,28 +32,7 @@ std::expected<FileReport, IoError> lint_input(const std::string& path,
   if (!format) return unknown_format_report(path, options);
   if (!source) return std::unexpected(source.error());
 
-  FileReport report;
-  switch (*format) {
-    case FileFormat::Vcf:
-      report = lint_vcf(path, *source, options);
-      break;
-    case FileFormat::Fastq:
-      report = lint_fastq(path, *source, options);
-      break;
-    case FileFormat::Fasta:
-      report = lint_fasta(path, *source, options);
-      break;
-    case FileFormat::Bed:
-      report = lint_bed(path, *source, options);
-      break;
-    case FileFormat::Gff3:
-    case FileFormat::Gtf:
-      report = lint_gff(path, *source, options, *format);
-      break;
-    case FileFormat::Sam:
-      report = lint_sam(path, *source, options);
-      break;
-  }
+  FileReport report = lint_as(*format, path, *source, options);
   report.format = *format;
   return report;
 }

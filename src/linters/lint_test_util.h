@@ -15,12 +15,7 @@
 #include <vector>
 
 #include "input/line_source.h"
-#include "linters/bed.h"
-#include "linters/fasta.h"
-#include "linters/fastq.h"
-#include "linters/gff.h"
-#include "linters/sam.h"
-#include "linters/vcf.h"
+#include "linters/lint_as.h"
 
 namespace seqvet::testing {
 
@@ -40,28 +35,7 @@ inline FileReport lint_bytes(FileFormat format, const std::string& bytes, CheckO
   options.format = format;
   auto source = open_input(path);
   if (!source) std::abort();
-  FileReport report;
-  switch (format) {
-    case FileFormat::Vcf:
-      report = lint_vcf(path, *source, options);
-      break;
-    case FileFormat::Fastq:
-      report = lint_fastq(path, *source, options);
-      break;
-    case FileFormat::Fasta:
-      report = lint_fasta(path, *source, options);
-      break;
-    case FileFormat::Bed:
-      report = lint_bed(path, *source, options);
-      break;
-    case FileFormat::Gff3:
-    case FileFormat::Gtf:
-      report = lint_gff(path, *source, options, format);
-      break;
-    case FileFormat::Sam:
-      report = lint_sam(path, *source, options);
-      break;
-  }
+  FileReport report = lint_as(format, path, *source, options);
   std::remove(path.c_str());
   return report;
 }
