@@ -7,7 +7,7 @@ PACKAGES := cmake g++ make pkg-config libcli11-dev libfmt-dev libisal-dev isal z
             libicu-dev libgtest-dev gzip python3 \
             libhts-dev tabix bcftools acl
 
-.PHONY: run test build deps clean bench test-sanitize fuzz test-workflow
+.PHONY: run test build deps clean bench test-sanitize fuzz test-workflow check-format
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -48,9 +48,15 @@ SANITIZER_ENV := ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:strict_string_chec
                  UBSAN_OPTIONS=abort_on_error=1:print_stacktrace=1:halt_on_error=1
 
 test-sanitize: deps
-	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQVET_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQVET_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
+# Every tracked C++ source as .clang-format has it; fails naming the files that are not.
+FORMAT_PACKAGES := clang-format
+check-format:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(FORMAT_PACKAGES)"
+	tools/check_format.sh
 
 # libFuzzer targets (clang); each runs FUZZ_SECONDS from seeds built out of examples/,
 # tests/data and ../shared/corpus. Not part of the test suite.

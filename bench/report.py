@@ -58,9 +58,35 @@ def memory_target(kind, peak_kib, data_bytes, longest):
     return "—", ""
 
 
+def findings_table(path, misses):
+    """The memory-per-finding rows: peak memory of check with about a million findings kept
+    (text, json) or only counted (quiet)."""
+    out = ["Memory per finding (target: 64 MiB + 300 bytes per finding kept; with --quiet nothing "
+           "is kept, so 64 MiB):", ""]
+    head = ["file", "MB", "output", "findings", "peak MiB", "bytes per finding", "memory target"]
+    out.append("| " + " | ".join(head) + " |")
+    out.append("|" + "|".join(["---"] * len(head)) + "|")
+    with open(path, encoding="utf-8") as fh:
+        for line in fh:
+            label, output, file_bytes, found, peak = line.rstrip("\n").split("\t")
+            found, peak_bytes = int(found), int(peak) * 1024
+            kept = 0 if output == "quiet" else found
+            limit = 64 * MIB + 300 * kept
+            verdict = "ok" if peak_bytes <= limit else "MISS"
+            per = f"{(peak_bytes - 64 * MIB) / kept:.0f} over 64 MiB" if kept else "—"
+            target = f"≤ {limit / MIB:.0f} MiB {verdict}"
+            if verdict == "MISS":
+                misses.append(f"{label} ({output}): memory {peak_bytes / MIB:.1f} MiB ({target})")
+            out.append("| " + " | ".join([label, fmt_mb(int(file_bytes)), output, str(found),
+                                         f"{peak_bytes / MIB:.1f}", per, target]) + " |")
+    out.append("")
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("manifest")
+    ap.add_argument("--findings", help="manifest of the memory-per-finding runs")
     for opt in ("date", "commit", "compiler", "flags", "machine", "load", "tools", "size-mb", "runs", "warmup"):
         ap.add_argument("--" + opt, default="?")
     a = ap.parse_args()
@@ -142,6 +168,8 @@ def main():
         for r in peers:
             out.append("| " + " | ".join(r) + " |")
         out.append("")
+    if a.findings:
+        out.extend(findings_table(a.findings, misses))
     out.append("Targets missed: " + ("none" if not misses else str(len(misses))))
     for m in misses:
         out.append(f"- {m}")

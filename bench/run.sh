@@ -213,6 +213,40 @@ run_hf "$JSON/pair.json" \
 add_row pair "pair/ (2 FASTQ files)" "$pair_bytes" "$pair_bytes" "$JSON/pair.json" \
     "$(peak_kib "$SEQVET check pair")" "$(longest_line pair/a.fastq)" "$(clean_status pair)" ""
 
+# ---------------------------------------------------------------- memory per finding
+# Peak memory of a check that finds about 1,000,000 things, in each output format: a VCF whose
+# records run backwards on one contig (VCF004 on every record but the first) and a shuffled BED
+# (BED008 wherever a start decreases). Generated here, deterministically, from fixed formulas.
+FINDINGS=$BENCH_DIR/findings
+FINDINGS_MANIFEST=$BENCH_DIR/findings.tsv
+: >"$FINDINGS_MANIFEST"
+findings_stamp="1"
+if [ ! -f "$FINDINGS/.complete" ] || [ "$(cat "$FINDINGS/.complete")" != "$findings_stamp" ]; then
+    log "generating the 1,000,000-finding inputs in $FINDINGS"
+    rm -rf "$FINDINGS"
+    mkdir -p "$FINDINGS"
+    {
+        printf '##fileformat=VCFv4.2\n##contig=<ID=chr1>\n'
+        printf '#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tS1\tS2\n'
+        awk 'BEGIN { for (i = 1000001; i >= 1; i--)
+            printf "chr1\t%d\t.\tA\tG\t%d.5\tPASS\tDP=%d;AF=0.%d;MQ=60.00\tGT:DP:GQ\t0/1:%d:50\t0/0:20:%d\n",
+                i * 100 + 10000, 20 + i % 900, 10 + i % 150, 100 + i % 899, 5 + i % 75, 10 + i % 89 }'
+    } >"$FINDINGS/reverse.vcf"
+    awk 'BEGIN { srand(7); for (i = 0; i < 2000400; i++) { s = int(rand() * 200000000)
+        printf "chr1\t%d\t%d\tpeak%d\t%d\t%s\n", s, s + 50 + int(rand() * 1950), i + 1,
+            int(rand() * 1000), substr("+-.", 1 + i % 3, 1) } }' >"$FINDINGS/shuffled.bed"
+    echo "$findings_stamp" >"$FINDINGS/.complete"
+fi
+for f in reverse.vcf shuffled.bed; do
+    found=$("$SEQVET" check --output-format compact "$FINDINGS/$f" | wc -l)
+    for output in text json quiet; do
+        log "check $f ($found findings, $output)"
+        if [ "$output" = quiet ]; then args="--quiet"; else args="--output-format $output"; fi
+        printf '%s\t%s\t%s\t%s\t%s\n' "$f" "$output" "$(size_of "$FINDINGS/$f")" "$found" \
+            "$(peak_kib "$SEQVET check $args $FINDINGS/$f")" >>"$FINDINGS_MANIFEST"
+    done
+done
+
 cd "$ROOT"
 
 # ---------------------------------------------------------------- report
@@ -229,7 +263,7 @@ mkdir -p "$BENCH_RESULTS"
 suffix=""
 [ "$BENCH_SIZE_MB" = 300 ] || suffix="-${BENCH_SIZE_MB}MB" # reduced runs never overwrite a full one
 result=$BENCH_RESULTS/$(date +%F)-$commit$suffix.md
-python3 "$HERE/report.py" "$MANIFEST" \
+python3 "$HERE/report.py" "$MANIFEST" --findings "$FINDINGS_MANIFEST" \
     --date "$(date '+%F %T %Z')" \
     --commit "$commit$dirty" \
     --compiler "$("$compiler" --version | head -1)" \

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!n) {
         if (m == Method::Text && n.error().text == "stream did not contain valid UTF-8") {
           FUZZ_REQUIRE(line == "prefix");  // the buffer is restored
-          continue;  // the invalid line is consumed; reading goes on
+          continue;                        // the invalid line is consumed; reading goes on
         }
         // A read failure may leave the bytes decoded before it, but never touches the prefix.
         FUZZ_REQUIRE(line.starts_with("prefix"));

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "diagnostics/rule_catalogue.h"
 #include "format/lint_file.h"
 #include "fuzz_support.h"
-#include "rules/rule_catalogue.h"
 #include "utils/utf8.h"
 
 #ifndef SEQVET_FUZZ_FORMAT
@@ -46,12 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t warnings = 0;
   for (const auto& d : report->diagnostics) {
     (d.severity == Severity::Error ? errors : warnings) += 1;
-    FUZZ_REQUIRE(known_code(d.code));
+    FUZZ_REQUIRE(known_code(d.code()));
     FUZZ_REQUIRE(d.file_path == file.path());
     FUZZ_REQUIRE(d.line_number >= 1);
     FUZZ_REQUIRE(d.line_number <= report->lines_scanned + 1);
     // Texts end up unescaped in the JSON report, so they must be valid UTF-8.
-    FUZZ_REQUIRE(seqvet::is_valid_utf8(d.message));
+    FUZZ_REQUIRE(seqvet::is_valid_utf8(d.message.text()));
     FUZZ_REQUIRE(!d.line_content || seqvet::is_valid_utf8(*d.line_content));
     FUZZ_REQUIRE(!d.help || seqvet::is_valid_utf8(*d.help));
   }

@@ -12,11 +12,11 @@
 namespace seqvet {
 namespace {
 
-FileReport unreadable_file_report(const std::string& path, const IoError& error) {
-  FileReport report;
-  report.path = path;
-  report.add(read_failure_diagnostic(path, 0, error));
-  return report;
+FileReport unreadable_file_report(const std::string& path, const IoError& error,
+                                  const CheckOptions& options) {
+  ReportBuilder findings(path, std::nullopt, !options.quiet);
+  add_read_failure(findings, 0, error);
+  return std::move(findings.report());
 }
 
 }  // namespace
@@ -26,10 +26,10 @@ FileReport check_file(const std::string& path, const CheckOptions& options, Inpu
   // file's read failure rather than the end of the run.
   try {
     auto report = lint_file(path, options, input);
-    if (!report) return unreadable_file_report(path, report.error());
+    if (!report) return unreadable_file_report(path, report.error(), options);
     return std::move(*report);
   } catch (const std::exception& e) {
-    return unreadable_file_report(path, IoError{e.what()});
+    return unreadable_file_report(path, IoError{e.what()}, options);
   }
 }
 
@@ -45,7 +45,7 @@ std::expected<CheckSummary, CheckError> run_check(const std::vector<std::string>
   CheckSummary summary;
   summary.file_reports = parallel_map<FileReport>(paths->size(), [&](std::size_t i) {
     const InputPath& path = (*paths)[i];
-    if (path.open_error) return unreadable_file_report(path.path, *path.open_error);
+    if (path.open_error) return unreadable_file_report(path.path, *path.open_error, options);
     return check_file(path.path, options, input);
   });
   summary.files_checked = summary.file_reports.size();

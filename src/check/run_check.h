@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "check/check_options.h"
 #include "check/collect_input_paths.h"
 #include "diagnostics/check_summary.h"
 #include "input/input_options.h"
+#include "linters/check_options.h"
 
 namespace seqvet {
 

@@ -20,7 +20,7 @@ TEST(RunCheckTest, FileThatCannotBeOpenedGetsOneReadFailure) {
   EXPECT_EQ(report.lines_scanned, 0u);
   ASSERT_EQ(report.diagnostics.size(), 1u);
   const Diagnostic& d = report.diagnostics[0];
-  EXPECT_EQ(d.code, "GLB002");
+  EXPECT_EQ(d.code(), "GLB002");
   EXPECT_EQ(d.severity, Severity::Error);
   EXPECT_EQ(d.line_number, 0u);
   EXPECT_FALSE(d.col_number);
@@ -29,13 +29,13 @@ TEST(RunCheckTest, FileThatCannotBeOpenedGetsOneReadFailure) {
   EXPECT_EQ(d.help,
             "Check that the file is readable and, if compressed, that the gzip data is not corrupt "
             "or truncated");
-  EXPECT_FALSE(d.auto_fixable);
+  EXPECT_FALSE(d.auto_fixable());
 }
 
 TEST(RunCheckTest, UnknownNameThatCannotBeOpenedIsUnknownFormat) {
   const FileReport report = check_file("/nonexistent/notes", CheckOptions{});
   ASSERT_EQ(report.diagnostics.size(), 1u);
-  EXPECT_EQ(report.diagnostics[0].code, "GLB004");
+  EXPECT_EQ(report.diagnostics[0].code(), "GLB004");
   EXPECT_EQ(report.warnings, 1u);
 }
 
@@ -56,6 +56,27 @@ TEST(RunCheckTest, SumsReportsInListOrder) {
   EXPECT_EQ(summary->total_errors, 1u);
   EXPECT_EQ(summary->total_warnings, 2u);
   EXPECT_GE(summary->elapsed_seconds, 0.0);
+}
+
+// Issue 18: a run that prints nothing keeps no findings, only their counts, so its memory does
+// not grow with what it finds.
+TEST(RunCheckTest, QuietRunKeepsCountsOnly) {
+  const fs::path dir = fs::temp_directory_path() / ("seqvet_quiet_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "b.bed") << "chr1\t5\t1\nchr1\t9\t2\tx\t0\t*\n";
+  CheckOptions options;
+  options.quiet = true;
+  auto summary = run_check({dir.string()}, options);
+  fs::remove_all(dir);
+  ASSERT_TRUE(summary);
+  ASSERT_EQ(summary->files_checked, 1u);
+  EXPECT_EQ(summary->total_errors, 2u);
+  EXPECT_EQ(summary->total_warnings, 1u);
+  EXPECT_TRUE(summary->file_reports[0].diagnostics.empty());
+
+  const FileReport unreadable = check_file("/nonexistent/dir/calls.vcf", options);
+  EXPECT_EQ(unreadable.errors, 1u);
+  EXPECT_TRUE(unreadable.diagnostics.empty());
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <variant>
 #include <vector>
 
-#include "check/check_options.h"
 #include "check/output_format.h"
 #include "fixer/fix_options.h"
+#include "linters/check_options.h"
 
 namespace seqvet {
 

@@ -36,7 +36,7 @@ struct FixStats {
   std::uint64_t crlf_lines = 0;
   std::uint64_t converted_contigs = 0;
   std::uint64_t stripped_fastq_lines = 0;
-  std::uint64_t removed_blank_lines = 0;  // FASTQ: empty lines where a record would start
+  std::uint64_t removed_blank_lines = 0;     // FASTQ: empty lines where a record would start
   std::vector<std::string> rebuilt_indexes;  // raw paths of the indexes made for the new file
   std::vector<RemovedIndex> removed_indexes;
 };

@@ -11,6 +11,7 @@
 #include "fixer/line_text.h"
 #include "fixer/sort_buffer.h"
 #include "input/line_source.h"
+#include "linters/bed_header.h"
 #include "utils/chr/conversion.h"
 #include "utils/parse_int.h"
 #include "utils/white_space.h"
@@ -21,8 +22,7 @@ namespace {
 constexpr std::uint64_t kUnparseablePos = std::numeric_limits<std::uint64_t>::max();
 
 bool is_header(std::string_view text, bool is_bed) {
-  if (text.starts_with('#')) return true;
-  return is_bed && (text.starts_with("browser ") || text.starts_with("track "));
+  return is_bed ? is_bed_header_line(text) : text.starts_with('#');
 }
 
 bool is_blank(std::string_view text) {

@@ -19,11 +19,12 @@
 
 namespace seqvet::testing {
 
-// A fresh directory under /tmp, removed with everything in it at the end of the test.
+// A fresh directory in the system's temporary directory (TMPDIR), removed with everything in it
+// at the end of the test.
 class ScratchDir {
  public:
   ScratchDir() {
-    std::string name = "/tmp/seqvet_fix_XXXXXX";
+    std::string name = (std::filesystem::temp_directory_path() / "seqvet_fix_XXXXXX").string();
     if (mkdtemp(name.data()) == nullptr) std::abort();
     path_ = name;
   }

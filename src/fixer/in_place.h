@@ -3,10 +3,10 @@
 #include <expected>
 #include <string>
 
+#include "diagnostics/file_format.h"
 #include "fixer/fix_input.h"
 #include "fixer/fix_options.h"
 #include "fixer/temp_file.h"
-#include "format/file_format.h"
 #include "utils/io_error.h"
 
 namespace seqvet {

@@ -4,11 +4,11 @@
 #include <expected>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "utils/chr/contig_order.h"
 #include "utils/io_error.h"
+#include "utils/string_hash.h"
 
 namespace seqvet {
 
@@ -34,17 +34,11 @@ class SortBuffer {
     std::uint32_t chunk;
     std::uint32_t offset;
   };
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const {
-      return std::hash<std::string_view>{}(name);
-    }
-  };
 
   std::uint32_t contig_index(std::string_view chrom);
 
   std::vector<ContigKey> keys_;
-  std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> index_;
+  StringMap<std::uint32_t> index_;
   std::string last_name_;
   std::uint32_t last_index_ = 0;
   std::vector<std::string> chunks_;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "format/file_format.h"
+#include "diagnostics/file_format.h"
 
 namespace seqvet {
 

@@ -8,23 +8,11 @@
 #include "utils/white_space.h"
 
 namespace seqvet {
-namespace {
-
-bool ends_with(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-}  // namespace
-
 std::optional<FileFormat> format_from_path(const std::string& path) {
   std::string name = to_lower_unicode(path_text(path));
-  if (ends_with(name, ".gz")) {
+  if (name.ends_with(".gz")) {
     name.resize(name.size() - 3);
-  } else if (ends_with(name, ".bgz")) {
+  } else if (name.ends_with(".bgz")) {
     name.resize(name.size() - 4);
   }
   struct Ending {
@@ -38,7 +26,7 @@ std::optional<FileFormat> format_from_path(const std::string& path) {
       {".gff3", FileFormat::Gff3}, {".gtf", FileFormat::Gtf},     {".sam", FileFormat::Sam},
   };
   for (const auto& ending : kEndings) {
-    if (ends_with(name, ending.suffix)) return ending.format;
+    if (name.ends_with(ending.suffix)) return ending.format;
   }
   return std::nullopt;
 }
@@ -46,12 +34,12 @@ std::optional<FileFormat> format_from_path(const std::string& path) {
 std::optional<FileFormat> format_from_first_lines(std::string_view first_line,
                                                   std::optional<std::string_view> third_line) {
   const std::string_view line = trim_end_white_space(first_line);
-  if (starts_with(line, "##fileformat=VCF") || starts_with(line, "#CHROM")) return FileFormat::Vcf;
+  if (line.starts_with("##fileformat=VCF") || line.starts_with("#CHROM")) return FileFormat::Vcf;
   if (line.empty()) return std::nullopt;
   if (line.front() == '>') return FileFormat::Fasta;
   if (line.size() >= 4 && line[3] == '\t') {
     for (std::string_view tag : {"@HD", "@SQ", "@RG", "@PG", "@CO"}) {
-      if (starts_with(line, tag)) return FileFormat::Sam;
+      if (line.starts_with(tag)) return FileFormat::Sam;
     }
   }
   if (line.front() == '@' && third_line) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "format/file_format.h"
+#include "diagnostics/file_format.h"
 
 namespace seqvet {
 

@@ -1,31 +1,20 @@
 #include "format/lint_file.h"
 
-#include <fmt/format.h>
-
+#include "diagnostics/report_builder.h"
 #include "format/detect_format.h"
-#include "linters/bed.h"
-#include "linters/fasta.h"
-#include "linters/fastq.h"
-#include "linters/gff.h"
-#include "linters/sam.h"
-#include "linters/vcf.h"
+#include "linters/lint_as.h"
 #include "utils/path_text.h"
 
 namespace seqvet {
 
-FileReport unknown_format_report(const std::string& path) {
-  FileReport report;
-  report.path = path;
-  Diagnostic d;
-  d.code = "GLB004";
-  d.severity = Severity::Warning;
-  d.message = fmt::format("Unknown or unsupported file format for '{}'", path_text(path));
-  d.file_path = path;
-  d.line_number = 1;
-  d.help = "Specify format explicitly with `--format <vcf|fastq|fasta|bed|gff3|gtf|sam>`";
-  d.auto_fixable = false;
-  report.add(std::move(d));
-  return report;
+FileReport unknown_format_report(const std::string& path, const CheckOptions& options) {
+  ReportBuilder findings(path, std::nullopt, !options.quiet);
+  findings.add(
+      {.rule = rule("GLB004"),
+       .severity = Severity::Warning,
+       .help = "Specify format explicitly with `--format <vcf|fastq|fasta|bed|gff3|gtf|sam>`"},
+      1, "Unknown or unsupported file format for '{}'", path_text(path));
+  return std::move(findings.report());
 }
 
 std::expected<FileReport, IoError> lint_file(const std::string& path, const CheckOptions& options,
@@ -40,31 +29,10 @@ std::expected<FileReport, IoError> lint_input(const std::string& path,
   if (!format) format = format_from_path(path);
   // A file that cannot be opened tells no format by its content: GLB004, not a read failure.
   if (!format && source) format = format_from_content(*source);
-  if (!format) return unknown_format_report(path);
+  if (!format) return unknown_format_report(path, options);
   if (!source) return std::unexpected(source.error());
 
-  FileReport report;
-  switch (*format) {
-    case FileFormat::Vcf:
-      report = lint_vcf(path, *source, options);
-      break;
-    case FileFormat::Fastq:
-      report = lint_fastq(path, *source, options);
-      break;
-    case FileFormat::Fasta:
-      report = lint_fasta(path, *source, options);
-      break;
-    case FileFormat::Bed:
-      report = lint_bed(path, *source, options);
-      break;
-    case FileFormat::Gff3:
-    case FileFormat::Gtf:
-      report = lint_gff(path, *source, options, *format);
-      break;
-    case FileFormat::Sam:
-      report = lint_sam(path, *source, options);
-      break;
-  }
+  FileReport report = lint_as(*format, path, *source, options);
   report.format = *format;
   return report;
 }

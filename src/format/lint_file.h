@@ -3,10 +3,10 @@
 #include <expected>
 #include <string>
 
-#include "check/check_options.h"
 #include "diagnostics/file_report.h"
 #include "input/input_options.h"
 #include "input/line_source.h"
+#include "linters/check_options.h"
 #include "utils/io_error.h"
 
 namespace seqvet {
@@ -24,7 +24,7 @@ namespace seqvet {
     const std::string& path, std::expected<LineSource, IoError> source,
     const CheckOptions& options);
 
-// The one-diagnostic report of a file whose format is unknown.
-FileReport unknown_format_report(const std::string& path);
+// The one-finding report of a file whose format is unknown.
+FileReport unknown_format_report(const std::string& path, const CheckOptions& options);
 
 }  // namespace seqvet

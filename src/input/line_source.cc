@@ -15,15 +15,11 @@ namespace {
 
 constexpr std::size_t kReadBufferSize = 128 * 1024;
 
-bool ends_with(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 }  // namespace
 
 bool has_gzip_name(const std::string& path) {
   const std::string lower = to_lower_unicode(path_text(path));
-  return ends_with(lower, ".gz") || ends_with(lower, ".bgz");
+  return lower.ends_with(".gz") || lower.ends_with(".bgz");
 }
 
 LineSource::LineSource(std::unique_ptr<ByteStream> stream)

@@ -9,7 +9,6 @@
 
 #include "input/input_file.h"
 #include "input/input_options.h"
-#include "utils/byte_scan.h"
 #include "utils/io_error.h"
 
 namespace seqvet {
@@ -38,14 +37,17 @@ class LineSource {
   // within the read buffer.
   [[nodiscard]] std::expected<std::string_view, IoError> next_line();
 
-  // As next_line(), and also stores the offsets of the line's first TABs, up to `Max`, in `tabs`
-  // (none at the end of the stream). The line is scanned once for both.
-  template <std::size_t Max>
-  [[nodiscard]] std::expected<std::string_view, IoError> next_line(TabOffsets<Max>& tabs) {
+  // As next_line(), the end of the line being found by `scanner.find_line_end(bytes)`, which
+  // returns the offset of the first LF of `bytes`, or their size when there is none. A caller
+  // that needs more of a line than its end (where its TABs are) gathers it in that one pass. A
+  // line that runs past the read buffer is scanned again whole; at the end of the stream the
+  // scanner sees an empty view.
+  template <class LineScanner>
+  [[nodiscard]] std::expected<std::string_view, IoError> next_line(LineScanner& scanner) {
     if (pos_ != end_) {
       const char* const start = data_ + pos_;
       const std::size_t available = end_ - pos_;
-      const std::size_t lf = find_line_end_and_tabs(std::string_view(start, available), tabs);
+      const std::size_t lf = scanner.find_line_end(std::string_view(start, available));
       if (lf < available) {
         pos_ += lf + 1;
         last_line_ascii_ = buffer_ascii_;
@@ -54,8 +56,7 @@ class LineSource {
     }
     // The buffer is used up, or the line runs past it: once per buffer at most.
     auto line = next_line();
-    tabs.found = 0;
-    if (line) find_line_end_and_tabs(*line, tabs);
+    if (line) scanner.find_line_end(*line);
     return line;
   }
 

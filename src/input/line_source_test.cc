@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "utils/byte_scan.h"
+
 namespace seqvet {
 namespace {
 

@@ -1,12 +1,11 @@
 #include "linters/bed.h"
 
-#include <fmt/format.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "linters/bed_header.h"
 #include "linters/delimiter_check.h"
 #include "linters/line_loop.h"
 #include "linters/naming_style_report.h"
@@ -38,12 +37,7 @@ class BedRules {
 
   bool on_line(LintContext& ctx, std::string_view line, const Tabs& tabs) {
     // Blank, browser, track and comment lines carry no intervals and are skipped silently.
-    if (line.empty()) return false;
-    const char first = line.front();
-    if (first == '#' || (first == 'b' && line.starts_with("browser ")) ||
-        (first == 't' && line.starts_with("track "))) {
-      return false;
-    }
+    if (line.empty() || is_bed_header_line(line)) return false;
     check_record(ctx, line, tabs);
     return true;
   }
@@ -57,15 +51,21 @@ class BedRules {
     if (tabs < kMandatoryTabs) {
       const std::size_t pieces = count_white_space_pieces(line);
       if (pieces >= kMandatoryColumns) {
-        ctx.add("BED001", Severity::Error, true, std::string(kSpacesInsteadOfTabMessage),
-                "Run `seqvet fix <file>` to convert spaces to tabs", first_space_column(line),
-                line);
+        ctx.add({.rule = rule("BED001"),
+                 .severity = Severity::Error,
+                 .col = first_space_column(line),
+                 .content = line,
+                 .help = "Run `seqvet fix <file>` to convert spaces to tabs"},
+                kSpacesInsteadOfTabMessage);
       } else {
-        ctx.add("BED002", Severity::Error, false,
-                fmt::format("BED record has fewer than 3 required fields (chrom, start, end): "
-                            "found {}",
-                            pieces),
-                "BED format requires at least 3 fields: chrom, chromStart, chromEnd", 1, line);
+        ctx.add({.rule = rule("BED002"),
+                 .severity = Severity::Error,
+                 .col = 1,
+                 .content = line,
+                 .help = "BED format requires at least 3 fields: chrom, chromStart, chromEnd"},
+                "BED record has fewer than 3 required fields (chrom, start, end): "
+                "found {}",
+                pieces);
       }
       return;
     }
@@ -82,8 +82,7 @@ class BedRules {
 
   void check_naming(LintContext& ctx, std::string_view line, std::string_view chrom) {
     static constexpr NamingStyleTexts kTexts{
-        "BED006",
-        true,
+        rule("BED006"),
         "Inconsistent chromosome naming: contig '{}' mixes with previously seen contig styles",
         "Run `seqvet fix --chr-style ucsc <file>` (or --chr-style ensembl) to unify contigs",
         "Contig '{}' does not match requested {} style",
@@ -118,33 +117,44 @@ class BedRules {
       LintContext& ctx, std::string_view line, std::string_view chrom, std::string_view start_text,
       std::string_view end_text, bool integers, std::int64_t start, std::int64_t end) {
     if (!integers) {
-      ctx.add("BED003", Severity::Error, false,
-              fmt::format("Non-integer coordinates: start='{}', end='{}'", start_text, end_text),
-              "Coordinates in BED columns 2 and 3 must be non-negative integers",
-              start_column(chrom), line);
+      ctx.add({.rule = rule("BED003"),
+               .severity = Severity::Error,
+               .col = start_column(chrom),
+               .content = line,
+               .help = "Coordinates in BED columns 2 and 3 must be non-negative integers"},
+              "Non-integer coordinates: start='{}', end='{}'", start_text, end_text);
     } else if (start < 0) {
-      ctx.add("BED004", Severity::Error, false,
-              fmt::format("Negative chromStart coordinate '{}' (BED is 0-based, start must be "
-                          ">= 0)",
-                          start),
-              "chromStart must be non-negative (>= 0)", start_column(chrom), line);
+      ctx.add({.rule = rule("BED004"),
+               .severity = Severity::Error,
+               .col = start_column(chrom),
+               .content = line,
+               .help = "chromStart must be non-negative (>= 0)"},
+              "Negative chromStart coordinate '{}' (BED is 0-based, start must be "
+              ">= 0)",
+              start);
     } else {
-      ctx.add("BED005", Severity::Error, false,
-              fmt::format("Inverted interval: chromStart ({}) > chromEnd ({})", start, end),
-              "chromStart must be <= chromEnd in BED (0-based half-open [start, end); start == "
-              "end is a valid zero-length insertion)",
-              start_column(chrom), line);
+      ctx.add(
+          {.rule = rule("BED005"),
+           .severity = Severity::Error,
+           .col = start_column(chrom),
+           .content = line,
+           .help =
+               "chromStart must be <= chromEnd in BED (0-based half-open [start, end); start == "
+               "end is a valid zero-length insertion)"},
+          "Inverted interval: chromStart ({}) > chromEnd ({})", start, end);
     }
   }
 
   [[gnu::cold]] [[gnu::noinline]] void report_unsorted(LintContext& ctx, std::string_view line,
                                                        std::string_view chrom, std::int64_t start) {
-    ctx.add("BED008", Severity::Warning, true,
-            fmt::format("Unsorted BED records: chromStart {} is smaller than previous start "
-                        "{} on contig '{}'",
-                        start, prev_start_, chrom),
-            "Run `seqvet fix --sort <file>` to coordinate-sort the BED file", start_column(chrom),
-            line);
+    ctx.add({.rule = rule("BED008"),
+             .severity = Severity::Warning,
+             .col = start_column(chrom),
+             .content = line,
+             .help = "Run `seqvet fix --sort <file>` to coordinate-sort the BED file"},
+            "Unsorted BED records: chromStart {} is smaller than previous start "
+            "{} on contig '{}'",
+            start, prev_start_, chrom);
   }
 
   void check_strand(LintContext& ctx, std::string_view line, std::string_view strand) {
@@ -155,10 +165,11 @@ class BedRules {
 
   [[gnu::cold]] [[gnu::noinline]] static void report_strand(LintContext& ctx, std::string_view line,
                                                             std::string_view strand) {
-    ctx.add("BED007", Severity::Warning, false,
-            fmt::format("Invalid strand '{}' in column 6 (expected '+', '-', or '.')", strand),
-            "Strand must be '+' (positive), '-' (negative), or '.' (unstranded)", std::nullopt,
-            line);
+    ctx.add({.rule = rule("BED007"),
+             .severity = Severity::Warning,
+             .content = line,
+             .help = "Strand must be '+' (positive), '-' (negative), or '.' (unstranded)"},
+            "Invalid strand '{}' in column 6 (expected '+', '-', or '.')", strand);
   }
 
   NamingStyleState naming_style_;

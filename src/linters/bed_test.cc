@@ -178,9 +178,9 @@ TEST(BedLinterTest, DiagnosticTexts) {
     const FileReport report = lint(c.line + "\n", c.style);
     ASSERT_EQ(report.diagnostics.size(), 1u);
     const Diagnostic& d = report.diagnostics[0];
-    EXPECT_EQ(d.code, c.code);
+    EXPECT_EQ(d.code(), c.code);
     EXPECT_EQ(d.severity, c.severity);
-    EXPECT_EQ(d.auto_fixable, c.fixable);
+    EXPECT_EQ(d.auto_fixable(), c.fixable);
     EXPECT_EQ(d.line_number, 1u);
     EXPECT_EQ(d.col_number, c.col);
     EXPECT_EQ(d.line_content, c.line);
@@ -214,9 +214,9 @@ TEST(BedLinterTest, DiagnosticTextsAcrossRecords) {
     const FileReport report = lint(c.first + "\n" + c.second + "\n");
     ASSERT_EQ(report.diagnostics.size(), 1u);
     const Diagnostic& d = report.diagnostics[0];
-    EXPECT_EQ(d.code, c.code);
+    EXPECT_EQ(d.code(), c.code);
     EXPECT_EQ(d.severity, Severity::Warning);
-    EXPECT_TRUE(d.auto_fixable);
+    EXPECT_TRUE(d.auto_fixable());
     EXPECT_EQ(d.line_number, 2u);
     EXPECT_EQ(d.line_content, c.second);
     EXPECT_EQ(d.message, c.message);

@@ -1,17 +1,15 @@
 #include "linters/fasta.h"
 
-#include <fmt/format.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "linters/line_loop.h"
 #include "utils/byte_scan.h"
+#include "utils/string_hash.h"
 #include "utils/utf8.h"
 
 namespace seqvet {
@@ -62,13 +60,6 @@ std::string_view first_word(std::string_view text) {
   return text.substr(start, pos - start);
 }
 
-struct StringHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const noexcept {
-    return std::hash<std::string_view>{}(text);
-  }
-};
-
 // A FASTA file is a series of records, each a '>' header followed by sequence lines. Sequence is
 // not assembled: a record only counts its sequence bytes, to detect empty records.
 struct FastaRules {
@@ -79,15 +70,18 @@ struct FastaRules {
   std::string current_id;  // reused buffer: the identifier of the most recent header
   std::uint64_t header_line = 0;
   std::uint64_t record_seq_len = 0;
-  std::unordered_set<std::string, StringHash, std::equal_to<>> seen_ids;
+  StringSet seen_ids;
 
   bool on_line(LintContext& ctx, std::string_view line) {
     // Blank lines are invisible, between records and inside a sequence alike.
     if (line.empty()) return false;
     if (ctx.line_number == 1 && !line.starts_with('>')) {
-      ctx.add("FA001", Severity::Error, false,
-              "FASTA file must begin with a header starting with '>'",
-              "Add a '>header_id' line before the sequence", 1, line);
+      ctx.add({.rule = rule("FA001"),
+               .severity = Severity::Error,
+               .col = 1,
+               .content = line,
+               .help = "Add a '>header_id' line before the sequence"},
+              "FASTA file must begin with a header starting with '>'");
       check_sequence(ctx, line);
     } else if (line.starts_with('>')) {
       check_header(ctx, line);
@@ -99,26 +93,39 @@ struct FastaRules {
 
   void on_end(LintContext& ctx) {
     if (!header_seen || record_seq_len != 0) return;
-    ctx.add_at(header_line, "FA004", Severity::Warning, false,
-               fmt::format("Empty sequence at end of file for header '{}'", current_id),
-               "Ensure sequence records are not empty", 1, std::nullopt);
+    ctx.add({.rule = rule("FA004"),
+             .severity = Severity::Warning,
+             .line = header_line,
+             .col = 1,
+             .help = "Ensure sequence records are not empty"},
+            "Empty sequence at end of file for header '{}'", current_id);
   }
 
   void check_header(LintContext& ctx, std::string_view line) {
     if (header_seen && record_seq_len == 0) {
-      ctx.add_at(header_line, "FA004", Severity::Warning, false,
-                 fmt::format("Empty sequence for header '{}'", current_id),
-                 "Ensure sequence records are not empty", 1, std::nullopt);
+      ctx.add({.rule = rule("FA004"),
+               .severity = Severity::Warning,
+               .line = header_line,
+               .col = 1,
+               .help = "Ensure sequence records are not empty"},
+              "Empty sequence for header '{}'", current_id);
     }
     const std::string_view id = first_word(line.substr(1));
     current_id.assign(id);
     if (id.empty()) {
-      ctx.add("FA002", Severity::Warning, false, "FASTA header '>' has empty identifier",
-              "Provide a non-empty sequence identifier following '>'", 1, line);
+      ctx.add({.rule = rule("FA002"),
+               .severity = Severity::Warning,
+               .col = 1,
+               .content = line,
+               .help = "Provide a non-empty sequence identifier following '>'"},
+              "FASTA header '>' has empty identifier");
     } else if (seen_ids.find(id) != seen_ids.end()) {
-      ctx.add("FA003", Severity::Warning, false,
-              fmt::format("Duplicate sequence identifier '{}'", id),
-              "Ensure all sequence identifiers in a FASTA file are unique", 2, line);
+      ctx.add({.rule = rule("FA003"),
+               .severity = Severity::Warning,
+               .col = 2,
+               .content = line,
+               .help = "Ensure all sequence identifiers in a FASTA file are unique"},
+              "Duplicate sequence identifier '{}'", id);
     } else {
       seen_ids.emplace(id);
     }
@@ -143,15 +150,22 @@ struct FastaRules {
       }
     }
     if (has_blank) {
-      ctx.add("FA005", Severity::Warning, true, "Sequence line contains internal whitespace or tab",
-              "Run `seqvet fix --clean-fasta` to strip spaces and format sequence lines", 1, line);
+      ctx.add({.rule = rule("FA005"),
+               .severity = Severity::Warning,
+               .col = 1,
+               .content = line,
+               .help = "Run `seqvet fix --clean-fasta` to strip spaces and format sequence lines"},
+              "Sequence line contains internal whitespace or tab");
     }
     record_seq_len += line.size();
     if (first_bad == std::string_view::npos) return;
-    ctx.add("FA006", Severity::Error, false,
-            fmt::format("Invalid sequence character '{}' (expected alphabetic/IUPAC, '*', or '-')",
-                        char_at(line, first_bad)),
-            "Remove invalid non-alphabetic characters from sequence", first_bad + 1, line);
+    ctx.add({.rule = rule("FA006"),
+             .severity = Severity::Error,
+             .col = first_bad + 1,
+             .content = line,
+             .help = "Remove invalid non-alphabetic characters from sequence"},
+            "Invalid sequence character '{}' (expected alphabetic/IUPAC, '*', or '-')",
+            char_at(line, first_bad));
   }
 };
 

@@ -126,11 +126,11 @@ TEST(FastaLinterTest, DiagnosticTexts) {
     const FileReport report = lint_bytes(FileFormat::Fasta, c.input);
     const Diagnostic* found = nullptr;
     for (const auto& d : report.diagnostics) {
-      if (d.code == c.code) found = &d;
+      if (d.code() == c.code) found = &d;
     }
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->severity, c.severity);
-    EXPECT_EQ(found->auto_fixable, c.auto_fixable);
+    EXPECT_EQ(found->auto_fixable(), c.auto_fixable);
     EXPECT_EQ(found->message, c.message);
     EXPECT_EQ(found->help, c.help);
     EXPECT_EQ(found->line_content, c.content);

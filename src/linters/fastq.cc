@@ -1,7 +1,5 @@
 #include "linters/fastq.h"
 
-#include <fmt/format.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -81,18 +79,22 @@ struct FastqRules {
 
   void on_end(LintContext& ctx) {
     if (block_pos == kHeader) return;
-    ctx.add("FQ006", Severity::Error, true,
-            fmt::format("Truncated FASTQ file: final record is incomplete (stopped on line {} of "
-                        "4-line block)",
-                        block_pos),
-            "Run `seqvet fix <file>` to drop the incomplete trailing record", std::nullopt,
-            std::nullopt);
+    ctx.add({.rule = rule("FQ006"),
+             .severity = Severity::Error,
+             .help = "Run `seqvet fix <file>` to drop the incomplete trailing record"},
+            "Truncated FASTQ file: final record is incomplete (stopped on line {} of "
+            "4-line block)",
+            block_pos);
   }
 
   static void check_header(LintContext& ctx, std::string_view line) {
     if (line.starts_with('@')) return;
-    ctx.add("FQ001", Severity::Error, false, "FASTQ record line 1 must begin with '@'",
-            "Ensure 4-line FASTQ block alignment is preserved", 1, line);
+    ctx.add({.rule = rule("FQ001"),
+             .severity = Severity::Error,
+             .col = 1,
+             .content = line,
+             .help = "Ensure 4-line FASTQ block alignment is preserved"},
+            "FASTQ record line 1 must begin with '@'");
   }
 
   void check_sequence(LintContext& ctx, std::string_view line) {
@@ -100,33 +102,46 @@ struct FastqRules {
     last_sequence_line = ctx.line_number;
     const std::size_t bad = find_rejected(line, prefix_length_acgtn(line), kSequenceByte);
     if (bad == std::string_view::npos) return;
-    ctx.add("FQ004", Severity::Error, false,
-            fmt::format("Invalid nucleotide character '{}' in sequence", char_at(line, bad)),
-            "Expected IUPAC nucleotide bases (A, C, G, T, N)", bad + 1, line);
+    ctx.add({.rule = rule("FQ004"),
+             .severity = Severity::Error,
+             .col = bad + 1,
+             .content = line,
+             .help = "Expected IUPAC nucleotide bases (A, C, G, T, N)"},
+            "Invalid nucleotide character '{}' in sequence", char_at(line, bad));
   }
 
   static void check_separator(LintContext& ctx, std::string_view line) {
     if (line.starts_with('+')) return;
-    ctx.add("FQ002", Severity::Error, false, "FASTQ record line 3 must begin with '+'",
-            "Ensure line 3 starts with '+'", 1, line);
+    ctx.add({.rule = rule("FQ002"),
+             .severity = Severity::Error,
+             .col = 1,
+             .content = line,
+             .help = "Ensure line 3 starts with '+'"},
+            "FASTQ record line 3 must begin with '+'");
   }
 
   void check_quality(LintContext& ctx, std::string_view line) {
     if (line.size() != last_sequence_length) {
-      ctx.add("FQ003", Severity::Error, false,
-              fmt::format("Sequence and quality string length mismatch: sequence has {} bases "
-                          "(line {}), quality has {} chars",
-                          last_sequence_length, last_sequence_line, line.size()),
-              "Sequence length and quality string length must match exactly", 1, line);
+      ctx.add({.rule = rule("FQ003"),
+               .severity = Severity::Error,
+               .col = 1,
+               .content = line,
+               .help = "Sequence length and quality string length must match exactly"},
+              "Sequence and quality string length mismatch: sequence has {} bases "
+              "(line {}), quality has {} chars",
+              last_sequence_length, last_sequence_line, line.size());
     }
     const std::size_t bad =
         find_rejected(line, prefix_length_in_range(line, 33, 126), kQualityByte);
     if (bad == std::string_view::npos) return;
-    ctx.add("FQ005", Severity::Warning, false,
-            fmt::format("Quality score byte ASCII {} is outside standard Phred+33 range [33, 126]",
-                        static_cast<unsigned>(static_cast<unsigned char>(line[bad]))),
-            "Verify whether FASTQ encoding is Sanger Phred+33 or legacy Solexa/Illumina 1.3+",
-            bad + 1, line);
+    ctx.add(
+        {.rule = rule("FQ005"),
+         .severity = Severity::Warning,
+         .col = bad + 1,
+         .content = line,
+         .help = "Verify whether FASTQ encoding is Sanger Phred+33 or legacy Solexa/Illumina 1.3+"},
+        "Quality score byte ASCII {} is outside standard Phred+33 range [33, 126]",
+        static_cast<unsigned>(static_cast<unsigned char>(line[bad])));
   }
 };
 

@@ -135,9 +135,9 @@ TEST(FastqLinterTest, DiagnosticTexts) {
     const FileReport report = lint_bytes(FileFormat::Fastq, c.input);
     ASSERT_FALSE(report.diagnostics.empty());
     const Diagnostic& d = report.diagnostics.front();
-    EXPECT_EQ(d.code, c.name);
+    EXPECT_EQ(d.code(), c.name);
     EXPECT_EQ(d.severity, c.severity);
-    EXPECT_EQ(d.auto_fixable, c.auto_fixable);
+    EXPECT_EQ(d.auto_fixable(), c.auto_fixable);
     EXPECT_EQ(d.message, c.message);
     EXPECT_EQ(d.help, c.help);
     EXPECT_EQ(d.line_content, c.content);
@@ -206,10 +206,10 @@ TEST(FastqLinterTest, ReadFailureStopsAndReportsTruncation) {
   const FileReport report = lint_bytes(FileFormat::Fastq, gzip);
   ASSERT_EQ(report.diagnostics.size(), 2u);
   const Diagnostic& failure = report.diagnostics[0];
-  EXPECT_EQ(failure.code, "GLB002");
-  EXPECT_TRUE(failure.message.starts_with("Failed to read file: ")) << failure.message;
+  EXPECT_EQ(failure.code(), "GLB002");
+  EXPECT_TRUE(failure.message.text().starts_with("Failed to read file: ")) << failure.message;
   EXPECT_EQ(failure.line_number, report.lines_scanned + 1);
-  EXPECT_EQ(report.diagnostics[1].code, "FQ006");
+  EXPECT_EQ(report.diagnostics[1].code(), "FQ006");
   EXPECT_EQ(report.diagnostics[1].line_number, report.lines_scanned);
   EXPECT_EQ(report.errors, 2u);
 }

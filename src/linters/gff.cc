@@ -1,7 +1,5 @@
 #include "linters/gff.h"
 
-#include <fmt/format.h>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -69,14 +67,21 @@ struct GffRules {
     if (tabs != kGffColumnCount - 1) {
       if (tabs < kGffColumnCount - 1 &&
           classify_delimiter(line, kGffColumnCount) == DelimiterFinding::SpacesInsteadOfTabs) {
-        ctx.add("GFF002", Severity::Error, true, std::string(kSpacesInsteadOfTabMessage),
-                "Run `seqvet fix <file>` to convert spaces to tabs", first_space_column(line),
-                line);
+        ctx.add({.rule = rule("GFF002"),
+                 .severity = Severity::Error,
+                 .col = first_space_column(line),
+                 .content = line,
+                 .help = "Run `seqvet fix <file>` to convert spaces to tabs"},
+                kSpacesInsteadOfTabMessage);
       } else {
-        ctx.add("GFF001", Severity::Error, false,
-                fmt::format("GFF/GTF record has {} fields (expected exactly 9)", tabs + 1),
-                "Format: seqid\\tsource\\ttype\\tstart\\tend\\tscore\\tstrand\\tphase\\tattributes",
-                1, line);
+        ctx.add(
+            {.rule = rule("GFF001"),
+             .severity = Severity::Error,
+             .col = 1,
+             .content = line,
+             .help = "Format: "
+                     "seqid\\tsource\\ttype\\tstart\\tend\\tscore\\tstrand\\tphase\\tattributes"},
+            "GFF/GTF record has {} fields (expected exactly 9)", tabs + 1);
       }
       return;
     }
@@ -114,51 +119,63 @@ struct GffRules {
       LintContext& ctx, std::string_view line, std::uint64_t start_col, std::string_view start_text,
       std::string_view end_text, bool integers, std::int64_t start, std::int64_t end) {
     if (!integers) {
-      ctx.add("GFF003", Severity::Error, false,
-              fmt::format("Non-integer coordinates: start='{}', end='{}'", start_text, end_text),
-              "Coordinates in GFF columns 4 and 5 must be positive integers", start_col, line);
+      ctx.add({.rule = rule("GFF003"),
+               .severity = Severity::Error,
+               .col = start_col,
+               .content = line,
+               .help = "Coordinates in GFF columns 4 and 5 must be positive integers"},
+              "Non-integer coordinates: start='{}', end='{}'", start_text, end_text);
     } else if (start < 1) {
-      ctx.add("GFF004", Severity::Error, false,
-              fmt::format("Invalid start coordinate '{}' (GFF/GTF is 1-based, start must be >= 1)",
-                          start),
-              "GFF/GTF coordinates are 1-based. Change start to >= 1", start_col, line);
+      ctx.add({.rule = rule("GFF004"),
+               .severity = Severity::Error,
+               .col = start_col,
+               .content = line,
+               .help = "GFF/GTF coordinates are 1-based. Change start to >= 1"},
+              "Invalid start coordinate '{}' (GFF/GTF is 1-based, start must be >= 1)", start);
     } else {
-      ctx.add("GFF005", Severity::Error, false,
-              fmt::format("Inverted interval: start ({}) > end ({})", start, end),
-              "Start coordinate must be less than or equal to end coordinate", start_col, line);
+      ctx.add({.rule = rule("GFF005"),
+               .severity = Severity::Error,
+               .col = start_col,
+               .content = line,
+               .help = "Start coordinate must be less than or equal to end coordinate"},
+              "Inverted interval: start ({}) > end ({})", start, end);
     }
   }
 
   [[gnu::cold]] [[gnu::noinline]] static void report_strand(LintContext& ctx, std::string_view line,
                                                             std::string_view strand) {
-    ctx.add("GFF006", Severity::Warning, false,
-            fmt::format("Invalid strand '{}' in column 7 (expected '+', '-', '.', or '?')", strand),
-            "Strand must be '+' (positive), '-' (negative), '.' (unstranded), or '?' (unknown)",
-            std::nullopt, line);
+    ctx.add(
+        {.rule = rule("GFF006"),
+         .severity = Severity::Warning,
+         .content = line,
+         .help =
+             "Strand must be '+' (positive), '-' (negative), '.' (unstranded), or '?' (unknown)"},
+        "Invalid strand '{}' in column 7 (expected '+', '-', '.', or '?')", strand);
   }
 
   [[gnu::cold]] [[gnu::noinline]] static void report_phase(LintContext& ctx, std::string_view line,
                                                            std::string_view phase, bool cds) {
     if (cds) {
-      ctx.add(
-          "GFF007", Severity::Error, false,
-          fmt::format("Invalid phase '{}' for CDS feature in column 8 (expected '0', '1', or '2')",
-                      phase),
-          "The GFF3 spec requires phase 0, 1, or 2 for all CDS features ('.' is not "
-          "accepted)",
-          std::nullopt, line);
+      ctx.add({.rule = rule("GFF007"),
+               .severity = Severity::Error,
+               .content = line,
+               .help = "The GFF3 spec requires phase 0, 1, or 2 for all CDS features ('.' is not "
+                       "accepted)"},
+              "Invalid phase '{}' for CDS feature in column 8 (expected '0', '1', or '2')", phase);
     } else {
-      ctx.add("GFF007", Severity::Warning, false,
-              fmt::format("Non-CDS feature has phase '{}' in column 8 (expected '.')", phase),
-              "Phase is only meaningful for CDS features; use '.' for all other feature types",
-              std::nullopt, line);
+      ctx.add(
+          {.rule = rule("GFF007"),
+           .severity = Severity::Warning,
+           .content = line,
+           .help =
+               "Phase is only meaningful for CDS features; use '.' for all other feature types"},
+          "Non-CDS feature has phase '{}' in column 8 (expected '.')", phase);
     }
   }
 
   void check_seqid_style(LintContext& ctx, std::string_view line, std::string_view seqid) {
     static constexpr NamingStyleTexts kTexts{
-        "GFF008",
-        true,
+        rule("GFF008"),
         "Inconsistent chromosome naming: seqid '{}' mixes with previously seen contig styles",
         "Run `seqvet fix --chr-style ucsc <file>` (or --chr-style ensembl) to standardize",
         "Seqid '{}' does not match requested {} style",

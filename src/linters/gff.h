@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "check/check_options.h"
+#include "diagnostics/file_format.h"
 #include "diagnostics/file_report.h"
-#include "format/file_format.h"
 #include "input/line_source.h"
+#include "linters/check_options.h"
 
 namespace seqvet {
 

@@ -131,18 +131,18 @@ TEST(GffLinterTest, DiagnosticFieldsFollowTheRule) {
   ASSERT_EQ(report.diagnostics.size(), 6u);
   const auto& spaces = report.diagnostics[0];
   EXPECT_EQ(spaces.severity, Severity::Error);
-  EXPECT_TRUE(spaces.auto_fixable);
+  EXPECT_TRUE(spaces.auto_fixable());
   EXPECT_EQ(spaces.help, "Run `seqvet fix <file>` to convert spaces to tabs");
   const auto& count = report.diagnostics[1];
-  EXPECT_FALSE(count.auto_fixable);
+  EXPECT_FALSE(count.auto_fixable());
   EXPECT_EQ(count.help,
             "Format: seqid\\tsource\\ttype\\tstart\\tend\\tscore\\tstrand\\tphase\\tattributes");
   const auto& start = report.diagnostics[2];
-  EXPECT_EQ(start.code, "GFF004");
+  EXPECT_EQ(start.code(), "GFF004");
   EXPECT_EQ(start.help, "GFF/GTF coordinates are 1-based. Change start to >= 1");
   const auto& strand = report.diagnostics[3];
   EXPECT_EQ(strand.severity, Severity::Warning);
-  EXPECT_FALSE(strand.auto_fixable);
+  EXPECT_FALSE(strand.auto_fixable());
   const auto& cds_phase = report.diagnostics[4];
   EXPECT_EQ(cds_phase.severity, Severity::Error);
   EXPECT_EQ(cds_phase.help,
@@ -250,7 +250,7 @@ TEST(GffLinterTest, NamingStyle) {
     EXPECT_EQ(d.message, c.message);
     EXPECT_EQ(d.help, c.help);
     EXPECT_EQ(d.severity, Severity::Warning);
-    EXPECT_TRUE(d.auto_fixable);
+    EXPECT_TRUE(d.auto_fixable());
   }
 }
 
@@ -306,15 +306,15 @@ TEST(GffLinterTest, Gff3AndGtfGiveIdenticalDiagnostics) {
   for (std::size_t i = 0; i < gff3.diagnostics.size(); ++i) {
     const auto& a = gff3.diagnostics[i];
     const auto& b = gtf.diagnostics[i];
-    SCOPED_TRACE(a.code);
-    EXPECT_EQ(a.code, b.code);
+    SCOPED_TRACE(a.code());
+    EXPECT_EQ(a.code(), b.code());
     EXPECT_EQ(a.severity, b.severity);
-    EXPECT_EQ(a.message, b.message);
+    EXPECT_EQ(a.message.text(), b.message.text());
     EXPECT_EQ(a.help, b.help);
     EXPECT_EQ(a.line_number, b.line_number);
     EXPECT_EQ(a.col_number, b.col_number);
     EXPECT_EQ(a.line_content, b.line_content);
-    EXPECT_EQ(a.auto_fixable, b.auto_fixable);
+    EXPECT_EQ(a.auto_fixable(), b.auto_fixable());
   }
   EXPECT_EQ(rows(gff3), (std::vector<Row>{{"GLB001", 1, 10},
                                           {"GFF003", 2, 14},

@@ -5,6 +5,7 @@
 #include "input/line_source.h"
 #include "linters/lint_context.h"
 #include "linters/read_failure.h"
+#include "utils/byte_scan.h"
 #include "utils/utf8.h"
 
 namespace seqvet {
@@ -21,10 +22,12 @@ inline std::string_view strip_line_terminator(std::string_view raw) {
 }
 
 // GLB003, kept out of the line loop: most files never need it.
-[[gnu::cold]] [[gnu::noinline]] inline void report_undecodable_line(LintContext& ctx,
-                                                                    std::string_view message) {
-  ctx.add("GLB003", Severity::Error, false, std::string(message),
-          "Ensure file is valid ASCII / UTF-8 text", std::nullopt, std::nullopt);
+[[gnu::cold]] [[gnu::noinline]] inline void report_undecodable_line(
+    LintContext& ctx, const MessageFormat<>& message) {
+  ctx.add({.rule = rule("GLB003"),
+           .severity = Severity::Error,
+           .help = "Ensure file is valid ASCII / UTF-8 text"},
+          message);
 }
 
 // Rules of a tab-separated format name how many leading TABs of each line they look at, and get
@@ -72,7 +75,7 @@ FileReport run_line_loop(std::string_view path, LineSource& source, const CheckO
       }
     }();
     if (!next) {
-      ctx.report.add(read_failure_diagnostic(path, ctx.line_number + 1, next.error()));
+      add_read_failure(ctx.findings, ctx.line_number + 1, next.error());
       break;
     }
     const std::string_view raw = *next;
@@ -82,15 +85,18 @@ FileReport run_line_loop(std::string_view path, LineSource& source, const CheckO
     if (!crlf_reported && raw.size() >= 2 && raw[raw.size() - 2] == '\r' &&
         raw[raw.size() - 1] == '\n') {
       crlf_reported = true;
-      ctx.add("GLB001", Severity::Warning, true, "Windows CRLF (\\r\\n) line endings detected",
-              Rules::kCrlfHelp, raw.size() - 1, std::nullopt);
+      ctx.add({.rule = rule("GLB001"),
+               .severity = Severity::Warning,
+               .col = raw.size() - 1,
+               .help = Rules::kCrlfHelp},
+              "Windows CRLF (\\r\\n) line endings detected");
     }
 
     const std::string_view line = strip_line_terminator(raw);
     if (!source.last_line_is_ascii() && !is_valid_utf8(line)) [[unlikely]] {
       report_undecodable_line(ctx, Rules::kUtf8Message);
       // An error like any other: the limit bounds files of undecodable lines too.
-      if (ctx.report.errors >= options.max_errors) break;
+      if (ctx.report().errors >= options.max_errors) break;
       continue;
     }
 
@@ -100,11 +106,11 @@ FileReport run_line_loop(std::string_view path, LineSource& source, const CheckO
     } else {
       counted = rules.on_line(ctx, line);
     }
-    if (counted && ctx.report.errors >= options.max_errors) break;
+    if (counted && ctx.report().errors >= options.max_errors) break;
   }
   rules.on_end(ctx);
-  ctx.report.lines_scanned = ctx.line_number;
-  return std::move(ctx.report);
+  ctx.findings.report().lines_scanned = ctx.line_number;
+  return std::move(ctx.findings.report());
 }
 
 // GLB001 help of the linters other than FASTQ.

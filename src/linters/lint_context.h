@@ -1,53 +1,35 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
+#include <type_traits>
 
-#include "check/check_options.h"
-#include "diagnostics/file_report.h"
+#include "diagnostics/report_builder.h"
+#include "linters/check_options.h"
 
 namespace seqvet {
 
-// The per-file state every linter shares: the report being built, the current line number and
-// the options. Format rules add findings through it.
+// The per-file state every linter shares: the findings so far, the current line number and the
+// options. Format rules add findings through it.
 struct LintContext {
   LintContext(std::string_view path, const CheckOptions& check_options, FileFormat format)
-      : options(check_options) {
-    report.path = std::string(path);
-    report.format = format;
-  }
+      : options(check_options), findings(path, format, !check_options.quiet) {}
 
   const CheckOptions& options;
-  FileReport report;
+  ReportBuilder findings;
   std::uint64_t line_number = 0;  // the current line's number once it has been read
 
-  // Adds a finding on the current line. `content` is the whole stripped line when the rule shows
-  // it; `col` is 1-based.
-  void add(std::string_view code, Severity severity, bool auto_fixable, std::string message,
-           std::string_view help, std::optional<std::uint64_t> col,
-           std::optional<std::string_view> content) {
-    add_at(line_number, code, severity, auto_fixable, std::move(message), help, col, content);
+  // Adds a finding, on the current line unless `finding.line` says otherwise:
+  //   ctx.add({.rule = rule("VCF003"), .severity = Severity::Error, .col = 4, .content = line,
+  //            .help = "POS must be a positive integer"},
+  //           "Invalid non-integer POS coordinate '{}'", pos);
+  template <class... Args>
+  void add(const Finding& finding, MessageFormat<std::type_identity_t<Args>...> message,
+           const Args&... values) {
+    findings.add(finding, line_number, message, values...);
   }
 
-  void add_at(std::uint64_t line, std::string_view code, Severity severity, bool auto_fixable,
-              std::string message, std::string_view help, std::optional<std::uint64_t> col,
-              std::optional<std::string_view> content) {
-    Diagnostic d;
-    d.code = std::string(code);
-    d.severity = severity;
-    d.message = std::move(message);
-    d.file_path = report.path;
-    d.line_number = line;
-    d.col_number = col;
-    if (content) d.line_content = std::string(*content);
-    d.help = std::string(help);
-    d.auto_fixable = auto_fixable;
-    report.add(std::move(d));
-  }
-
-  std::uint64_t errors() const { return report.errors; }
+  const FileReport& report() const { return findings.report(); }
 };
 
 }  // namespace seqvet

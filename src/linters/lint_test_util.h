@@ -7,21 +7,24 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "format/lint_file.h"
+#include "input/line_source.h"
+#include "linters/lint_as.h"
 
 namespace seqvet::testing {
 
 // Writes `bytes` to a fresh temporary file (named with `suffix`, e.g. ".vcf") and lints it as
-// `format` through the same entry the check run uses.
+// `format` with that format's linter.
 inline FileReport lint_bytes(FileFormat format, const std::string& bytes, CheckOptions options = {},
                              const std::string& suffix = ".txt") {
-  std::string path = "/tmp/seqvet_lint_XXXXXX" + suffix;
+  std::string path =
+      (std::filesystem::temp_directory_path() / "seqvet_lint_XXXXXX").string() + suffix;
   const int fd = mkstemps(path.data(), static_cast<int>(suffix.size()));
   if (fd < 0) std::abort();
   if (!bytes.empty() &&
@@ -30,10 +33,11 @@ inline FileReport lint_bytes(FileFormat format, const std::string& bytes, CheckO
   }
   close(fd);
   options.format = format;
-  auto report = lint_file(path, options);
+  auto source = open_input(path);
+  if (!source) std::abort();
+  FileReport report = lint_as(format, path, *source, options);
   std::remove(path.c_str());
-  if (!report) std::abort();
-  return std::move(*report);
+  return report;
 }
 
 // lint_bytes with the two options linters read.
@@ -66,7 +70,8 @@ inline std::ostream& operator<<(std::ostream& os, const Row& row) {
 
 inline std::vector<Row> rows(const FileReport& report) {
   std::vector<Row> out;
-  for (const auto& d : report.diagnostics) out.push_back({d.code, d.line_number, d.col_number});
+  for (const auto& d : report.diagnostics)
+    out.push_back({std::string(d.code()), d.line_number, d.col_number});
   return out;
 }
 

@@ -12,27 +12,25 @@ namespace seqvet {
 // the expected help the style as typed after --chr-style ("ucsc") or, when
 // `expected_help_names_display_style`, as in messages ("Ucsc").
 struct NamingStyleTexts {
-  std::string_view code;
-  bool auto_fixable;
-  std::string_view mixed_message;
+  const RuleInfo* rule;
+  MessageFormat<std::string_view> mixed_message;
   std::string_view mixed_help;
-  std::string_view expected_message;
+  MessageFormat<std::string_view, std::string_view> expected_message;
   std::string_view expected_help;
   bool expected_help_names_display_style = false;
 };
 
-// The naming-style check of check_record_naming_style for a contig that is not a repeat.
-void check_new_record_naming_style(LintContext& ctx, NamingStyleState& state, std::string_view line,
-                                   std::string_view contig, const NamingStyleTexts& texts);
+// Runs the naming-style check for a contig that may give a finding and turns a finding into the
+// format's warning (column 1, the line as content).
+void report_naming_style(LintContext& ctx, NamingStyleState& state, std::string_view line,
+                         std::string_view contig, const NamingStyleTexts& texts);
 
-// Runs the naming-style check for a record's contig and turns a finding into the format's
-// warning (column 1, the line as content). Inline so that a record of the same contig as the one
-// before costs one comparison and no call.
+// Runs the naming-style check for a record's contig and reports what it finds. Inline so that a
+// record of the same contig as the one before costs one comparison and no call.
 inline void check_record_naming_style(LintContext& ctx, NamingStyleState& state,
                                       std::string_view line, std::string_view contig,
                                       const NamingStyleTexts& texts) {
-  if (state.style_warned || state.repeats_last_clean_name(contig)) return;
-  check_new_record_naming_style(ctx, state, line, contig, texts);
+  if (state.may_find(contig)) report_naming_style(ctx, state, line, contig, texts);
 }
 
 }  // namespace seqvet

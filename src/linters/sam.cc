@@ -1,7 +1,5 @@
 #include "linters/sam.h"
 
-#include <fmt/format.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -96,23 +94,20 @@ struct SamRules {
     }
   }
 
-  // Every SAM finding shows the line and none is repaired by the fixer.
-  static void add(LintContext& ctx, std::string_view code, Severity severity, std::string message,
-                  std::string_view help, std::string_view line,
-                  std::optional<std::uint64_t> col = {}) {
-    ctx.add(code, severity, false, std::move(message), help, col, line);
-  }
-
   void check_record(LintContext& ctx, std::string_view line, const Tabs& tab_offsets) {
     // Fewer than ten TABs means too few fields (and then the whole line was scanned, so the
     // count is complete).
     const std::size_t tabs = tab_offsets.found;
     if (tabs + 1 < kMandatoryFieldCount) {
-      add(ctx, "SAM001", Severity::Error,
-          fmt::format("SAM alignment record has {} fields (expected at least 11 mandatory "
-                      "tab-separated fields)",
-                      tabs + 1),
-          "Fields: QNAME, FLAG, RNAME, POS, MAPQ, CIGAR, RNEXT, PNEXT, TLEN, SEQ, QUAL", line, 1);
+      ctx.add(
+          {.rule = rule("SAM001"),
+           .severity = Severity::Error,
+           .col = 1,
+           .content = line,
+           .help = "Fields: QNAME, FLAG, RNAME, POS, MAPQ, CIGAR, RNEXT, PNEXT, TLEN, SEQ, QUAL"},
+          "SAM alignment record has {} fields (expected at least 11 mandatory "
+          "tab-separated fields)",
+          tabs + 1);
       return;
     }
     // The eleventh field ends at the next TAB or at the end of the line, so optional fields
@@ -127,14 +122,18 @@ struct SamRules {
 
     const auto flag = parse_digits_at_most(flag_text, kMaxFlag);
     if (!flag) {
-      add(ctx, "SAM002", Severity::Error,
-          fmt::format("Invalid FLAG '{}': must be an integer between 0 and 65535", flag_text),
-          "FLAG is a bitwise combination of the flags defined in the SAMv1 specification", line);
+      ctx.add(
+          {.rule = rule("SAM002"),
+           .severity = Severity::Error,
+           .content = line,
+           .help = "FLAG is a bitwise combination of the flags defined in the SAMv1 specification"},
+          "Invalid FLAG '{}': must be an integer between 0 and 65535", flag_text);
     } else if (*flag >= kFirstReservedFlag) {
-      add(ctx, "SAM002", Severity::Warning,
-          fmt::format("FLAG '{}' uses reserved bits (bits above 0x800 should not be set)",
-                      flag_text),
-          "Only the twelve flags defined in the SAMv1 specification may be set", line);
+      ctx.add({.rule = rule("SAM002"),
+               .severity = Severity::Warning,
+               .content = line,
+               .help = "Only the twelve flags defined in the SAMv1 specification may be set"},
+              "FLAG '{}' uses reserved bits (bits above 0x800 should not be set)", flag_text);
     }
 
     const bool mapped_name = rname != "*";
@@ -149,30 +148,39 @@ struct SamRules {
     if (mapped_name && !sq_order.empty()) {
       ref_position = sq_order.position_of(rname);
       if (!ref_position) {
-        add(ctx, "SAM010", Severity::Warning,
-            fmt::format("RNAME '{}' is not declared in any @SQ header line", rname),
-            "If @SQ header lines are present, RNAME must match an SN tag", line);
+        ctx.add({.rule = rule("SAM010"),
+                 .severity = Severity::Warning,
+                 .content = line,
+                 .help = "If @SQ header lines are present, RNAME must match an SN tag"},
+                "RNAME '{}' is not declared in any @SQ header line", rname);
       }
     }
 
     std::uint64_t pos;
     if (!read_u64(pos_text, pos)) {
-      add(ctx, "SAM003", Severity::Error,
-          fmt::format("Invalid non-integer POS coordinate '{}'", pos_text),
-          "POS must be a non-negative integer (0 for unmapped)", line);
+      ctx.add({.rule = rule("SAM003"),
+               .severity = Severity::Error,
+               .content = line,
+               .help = "POS must be a non-negative integer (0 for unmapped)"},
+              "Invalid non-integer POS coordinate '{}'", pos_text);
     } else if (coordinate_sorted && !sq_order.empty()) {
       check_order(ctx, line, rname, ref_position, pos);
     }
 
     if (!parse_digits_at_most(mapq, kMaxMapq)) {
-      add(ctx, "SAM006", Severity::Error,
-          fmt::format("Invalid MAPQ '{}': must be an integer between 0 and 255", mapq),
-          "MAPQ is a mapping quality in [0, 255]; 255 means not available", line);
+      ctx.add({.rule = rule("SAM006"),
+               .severity = Severity::Error,
+               .content = line,
+               .help = "MAPQ is a mapping quality in [0, 255]; 255 means not available"},
+              "Invalid MAPQ '{}': must be an integer between 0 and 255", mapq);
     }
 
     if (!is_valid_cigar(cigar)) {
-      add(ctx, "SAM007", Severity::Error, fmt::format("Invalid CIGAR string '{}'", cigar),
-          "CIGAR must be '*' or a sequence of <length><op> pairs with ops MIDNSHP=X", line);
+      ctx.add({.rule = rule("SAM007"),
+               .severity = Severity::Error,
+               .content = line,
+               .help = "CIGAR must be '*' or a sequence of <length><op> pairs with ops MIDNSHP=X"},
+              "Invalid CIGAR string '{}'", cigar);
     }
 
     check_seq_qual(ctx, line, seq, qual);
@@ -180,8 +188,7 @@ struct SamRules {
 
   void check_rname_style(LintContext& ctx, std::string_view line, std::string_view rname) {
     static constexpr NamingStyleTexts kTexts{
-        "SAM005",
-        false,
+        rule("SAM005"),
         "Inconsistent chromosome naming: RNAME '{}' mixes with previously seen contig styles",
         "Unify reference contig names in SAM/BAM alignments",
         "RNAME '{}' does not match requested {} style",
@@ -204,12 +211,13 @@ struct SamRules {
         unmapped_seen || (last_ref_position &&
                           (p < *last_ref_position || (p == *last_ref_position && pos < last_pos)));
     if (out_of_order) {
-      add(ctx, "SAM009", Severity::Warning,
-          fmt::format("Record ordering violates @HD SO:coordinate (RNAME '{}' at POS {})", rname,
-                      pos),
-          "Records must be ordered by RNAME (in @SQ header order), then by POS, with '*' RNAME "
-          "records last",
-          line);
+      ctx.add({.rule = rule("SAM009"),
+               .severity = Severity::Warning,
+               .content = line,
+               .help = "Records must be ordered by RNAME (in @SQ header order), then by POS, with "
+                       "'*' RNAME "
+                       "records last"},
+              "Record ordering violates @HD SO:coordinate (RNAME '{}' at POS {})", rname, pos);
     }
     last_ref_position = p;
     last_pos = pos;
@@ -219,22 +227,28 @@ struct SamRules {
                       std::string_view qual) {
     if (qual == "*") return;
     if (seq == "*") {
-      add(ctx, "SAM008", Severity::Error,
-          "QUAL is provided while SEQ is '*' (if QUAL is not '*', SEQ must not be '*')",
-          "Use '*' for QUAL when the sequence is not stored", line);
+      ctx.add({.rule = rule("SAM008"),
+               .severity = Severity::Error,
+               .content = line,
+               .help = "Use '*' for QUAL when the sequence is not stored"},
+              "QUAL is provided while SEQ is '*' (if QUAL is not '*', SEQ must not be '*')");
       return;
     }
     const std::size_t printable = prefix_length_in_range(qual, '!', '~');
     if (printable < qual.size()) {
-      add(ctx, "SAM008", Severity::Error,
-          fmt::format("QUAL contains byte {} outside the printable ASCII range [33, 126]",
-                      static_cast<unsigned>(static_cast<unsigned char>(qual[printable]))),
-          "QUAL is Phred quality scores offset by ASCII 33", line);
+      ctx.add({.rule = rule("SAM008"),
+               .severity = Severity::Error,
+               .content = line,
+               .help = "QUAL is Phred quality scores offset by ASCII 33"},
+              "QUAL contains byte {} outside the printable ASCII range [33, 126]",
+              static_cast<unsigned>(static_cast<unsigned char>(qual[printable])));
     }
     if (seq.size() != qual.size()) {
-      add(ctx, "SAM004", Severity::Error,
-          fmt::format("SEQ length ({}) does not match QUAL length ({})", seq.size(), qual.size()),
-          "When QUAL is provided, its length must equal SEQ length", line);
+      ctx.add({.rule = rule("SAM004"),
+               .severity = Severity::Error,
+               .content = line,
+               .help = "When QUAL is provided, its length must equal SEQ length"},
+              "SEQ length ({}) does not match QUAL length ({})", seq.size(), qual.size());
     }
   }
 };

@@ -2,12 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "utils/string_hash.h"
 
 namespace seqvet {
 
@@ -26,21 +26,13 @@ class SamReferenceNames {
   }
 
   bool empty() const { return names_.empty(); }
-  std::size_t size() const { return names_.size(); }
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const noexcept {
-      return std::hash<std::string_view>{}(name);
-    }
-  };
-
   std::optional<std::size_t> look_up(std::string_view name);
 
   std::vector<std::string> names_;
   std::size_t last_found_ = SIZE_MAX;
-  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> positions_;
+  StringMap<std::size_t> positions_;
 };
 
 }  // namespace seqvet

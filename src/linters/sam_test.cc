@@ -155,7 +155,7 @@ TEST(SamLinterTest, FaultyFieldsGiveOneFinding) {
     ASSERT_EQ(rows(report), (std::vector<Row>{{c.code, 1, std::nullopt}}));
     const Diagnostic& d = report.diagnostics[0];
     EXPECT_EQ(d.severity, c.severity);
-    EXPECT_FALSE(d.auto_fixable);
+    EXPECT_FALSE(d.auto_fixable());
     EXPECT_EQ(d.line_content, line);
     if (!c.message.empty()) {
       EXPECT_EQ(d.message, c.message);
@@ -177,7 +177,7 @@ TEST(SamLinterTest, FieldCountEndsTheRecord) {
   EXPECT_EQ(report.diagnostics[1].message,
             "SAM alignment record has 1 fields (expected at least 11 mandatory tab-separated "
             "fields)");
-  EXPECT_FALSE(report.diagnostics[0].auto_fixable);
+  EXPECT_FALSE(report.diagnostics[0].auto_fixable());
 }
 
 TEST(SamLinterTest, HeaderOnlyFileIsClean) {
@@ -223,7 +223,7 @@ TEST(SamLinterTest, ErrorLimitCountsOnlyAlignmentRecords) {
 TEST(SamLinterTest, CrlfIsTheOnlyFixableFinding) {
   const FileReport report = lint_sam_bytes("@HD\tVN:1.6\r\n" + line_of({.mapq = "x"}) + "\r\n");
   EXPECT_EQ(rows(report), (std::vector<Row>{{"GLB001", 1, 11}, {"SAM006", 2, std::nullopt}}));
-  EXPECT_TRUE(report.diagnostics[0].auto_fixable);
+  EXPECT_TRUE(report.diagnostics[0].auto_fixable());
   EXPECT_EQ(report.diagnostics[1].line_content, line_of({.mapq = "x"}));
 }
 
@@ -294,13 +294,13 @@ TEST(SamLinterTest, CoordinateOrder) {
     const FileReport sorted = lint_sam_bytes("@HD\tVN:1.6\tSO:coordinate\n" + c.header + body);
     std::vector<std::uint64_t> reported;
     for (const auto& d : sorted.diagnostics) {
-      if (d.code == "SAM009") reported.push_back(d.line_number - 1 - header_lines);
+      if (d.code() == "SAM009") reported.push_back(d.line_number - 1 - header_lines);
     }
     EXPECT_EQ(reported, c.out_of_order);
 
     for (const char* hd : {"@HD\tVN:1.6\tSO:unsorted\n", "@HD\tVN:1.6 SO:coordinate\n", ""}) {
       const FileReport unsorted = lint_sam_bytes(hd + c.header + body);
-      for (const auto& d : unsorted.diagnostics) EXPECT_NE(d.code, "SAM009") << hd;
+      for (const auto& d : unsorted.diagnostics) EXPECT_NE(d.code(), "SAM009") << hd;
     }
   }
 }
@@ -380,7 +380,7 @@ TEST(SamLinterTest, NamingStyle) {
     EXPECT_EQ(d.message, c.message);
     EXPECT_EQ(d.help, c.help);
     EXPECT_EQ(d.severity, Severity::Warning);
-    EXPECT_FALSE(d.auto_fixable);
+    EXPECT_FALSE(d.auto_fixable());
   }
 }
 

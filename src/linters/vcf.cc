@@ -1,13 +1,10 @@
 #include "linters/vcf.h"
 
-#include <fmt/format.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "linters/delimiter_check.h"
 #include "linters/line_loop.h"
@@ -16,6 +13,7 @@
 #include "utils/byte_scan.h"
 #include "utils/chr/naming_style.h"
 #include "utils/parse_int.h"
+#include "utils/string_hash.h"
 #include "utils/utf8.h"
 #include "utils/white_space.h"
 
@@ -31,13 +29,7 @@ constexpr std::size_t kMandatoryTabs = kMandatoryColumns - 1;
 constexpr std::string_view kSortHelp = "Run `seqvet fix --sort <file>` to coordinate-sort the VCF";
 
 // Hash set of owned contig names that can be probed with a view into the current line.
-struct StringHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const {
-    return std::hash<std::string_view>{}(text);
-  }
-};
-using ContigSet = std::unordered_set<std::string, StringHash, std::equal_to<>>;
+using ContigSet = StringSet;
 
 // The fields a record check reads: CHROM, POS and REF (columns 1, 2 and 4).
 struct RecordFields {
@@ -81,8 +73,10 @@ class VcfRules {
   bool on_line(LintContext& ctx, std::string_view line, const Tabs& tabs) {
     if (line.empty()) {
       if (column_header_seen_) {
-        ctx.add("VCF009", Severity::Warning, true, "Empty line in VCF data section",
-                "Remove blank lines from VCF files", std::nullopt, std::nullopt);
+        ctx.add({.rule = rule("VCF009"),
+                 .severity = Severity::Warning,
+                 .help = "Remove blank lines from VCF files"},
+                "Empty line in VCF data section");
       }
       return false;
     }
@@ -103,34 +97,44 @@ class VcfRules {
   void on_end(LintContext& ctx) {
     if (column_header_seen_) return;
     // The TABs in this message are real TAB characters.
-    ctx.add_at(1, "VCF002", Severity::Error, false,
-               "Missing '#CHROM' header line: VCF requires a "
-               "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO header",
-               "Add the mandatory header line after the ## meta-information lines", 1,
-               std::nullopt);
+    ctx.add({.rule = rule("VCF002"),
+             .severity = Severity::Error,
+             .line = 1,
+             .col = 1,
+             .help = "Add the mandatory header line after the ## meta-information lines"},
+            "Missing '#CHROM' header line: VCF requires a "
+            "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO header");
   }
 
  private:
   void check_column_header(LintContext& ctx, std::string_view line) {
     // Reported against line 1, where the declaration belongs, once per header line seen.
     if (!fileformat_declared_) {
-      ctx.add_at(1, "VCF007", Severity::Warning, false,
-                 "Missing '##fileformat=VCFv4.x' declaration on line 1",
-                 "VCF specification mandates '##fileformat=VCFv4.2' as the first line", 1,
-                 std::nullopt);
+      ctx.add({.rule = rule("VCF007"),
+               .severity = Severity::Warning,
+               .line = 1,
+               .col = 1,
+               .help = "VCF specification mandates '##fileformat=VCFv4.2' as the first line"},
+              "Missing '##fileformat=VCFv4.x' declaration on line 1");
     }
     const std::size_t tabs = count_tabs(line);
     if (tabs < kMandatoryTabs) {
       if (classify_delimiter(line, kMandatoryColumns) == DelimiterFinding::SpacesInsteadOfTabs) {
-        ctx.add("VCF001", Severity::Error, true,
-                "VCF header columns are space-separated instead of tab-separated",
-                "Run `seqvet fix <file>` to convert spaces to tabs", 7, line);
+        ctx.add({.rule = rule("VCF001"),
+                 .severity = Severity::Error,
+                 .col = 7,
+                 .content = line,
+                 .help = "Run `seqvet fix <file>` to convert spaces to tabs"},
+                "VCF header columns are space-separated instead of tab-separated");
       } else {
-        ctx.add("VCF002", Severity::Error, false,
-                fmt::format("Malformed VCF header line: expected at least 8 mandatory columns, "
-                            "found {}",
-                            tabs + 1),
-                "Mandatory header: #CHROM\\tPOS\\tID\\tREF\\tALT\\tQUAL\\tFILTER\\tINFO", 1, line);
+        ctx.add({.rule = rule("VCF002"),
+                 .severity = Severity::Error,
+                 .col = 1,
+                 .content = line,
+                 .help = "Mandatory header: #CHROM\\tPOS\\tID\\tREF\\tALT\\tQUAL\\tFILTER\\tINFO"},
+                "Malformed VCF header line: expected at least 8 mandatory columns, "
+                "found {}",
+                tabs + 1);
       }
     }
     column_header_seen_ = true;
@@ -140,14 +144,19 @@ class VcfRules {
     const std::size_t tabs = tab_offsets.found;
     if (tabs < kMandatoryTabs) {
       if (classify_delimiter(line, kMandatoryColumns) == DelimiterFinding::SpacesInsteadOfTabs) {
-        ctx.add("VCF001", Severity::Error, true, std::string(kSpacesInsteadOfTabMessage),
-                "Run `seqvet fix <file>` to replace spaces with tabs", first_space_column(line),
-                line);
+        ctx.add({.rule = rule("VCF001"),
+                 .severity = Severity::Error,
+                 .col = first_space_column(line),
+                 .content = line,
+                 .help = "Run `seqvet fix <file>` to replace spaces with tabs"},
+                kSpacesInsteadOfTabMessage);
       } else {
-        ctx.add("VCF008", Severity::Error, false,
-                fmt::format("Missing required fields: record has {} fields (expected at least 8)",
-                            tabs + 1),
-                "Each VCF data record requires at least 8 tab-separated columns", 1, line);
+        ctx.add({.rule = rule("VCF008"),
+                 .severity = Severity::Error,
+                 .col = 1,
+                 .content = line,
+                 .help = "Each VCF data record requires at least 8 tab-separated columns"},
+                "Missing required fields: record has {} fields (expected at least 8)", tabs + 1);
       }
       return;
     }
@@ -160,8 +169,7 @@ class VcfRules {
 
   void check_naming(LintContext& ctx, std::string_view line, std::string_view chrom) {
     static constexpr NamingStyleTexts kTexts{
-        "VCF005",
-        true,
+        rule("VCF005"),
         "Inconsistent chromosome naming: contig '{}' mixes with previously seen contig styles",
         "Run `seqvet fix --chr-style ucsc <file>` (or --chr-style ensembl) to unify contig names",
         "Contig '{}' does not match requested {} chromosome style",
@@ -188,31 +196,42 @@ class VcfRules {
     if (!readable) {
       // The order state is left as it was, so the next record is compared with the last
       // record whose POS was readable.
-      ctx.add("VCF003", Severity::Error, false,
-              fmt::format("Invalid non-integer POS coordinate '{}'", fields.pos),
-              "POS must be a positive integer", pos_col, line);
+      ctx.add({.rule = rule("VCF003"),
+               .severity = Severity::Error,
+               .col = pos_col,
+               .content = line,
+               .help = "POS must be a positive integer"},
+              "Invalid non-integer POS coordinate '{}'", fields.pos);
       return;
     }
     const bool same_contig = same_bytes(fields.chrom, prev_contig_);
     if (pos == 0) {
-      ctx.add("VCF003", Severity::Error, false,
-              "Invalid coordinate: POS is 0 (VCF is 1-based, coordinates must be >= 1)",
-              "VCF uses 1-based closed coordinates. Change POS to a positive integer", pos_col,
-              line);
+      ctx.add({.rule = rule("VCF003"),
+               .severity = Severity::Error,
+               .col = pos_col,
+               .content = line,
+               .help = "VCF uses 1-based closed coordinates. Change POS to a positive integer"},
+              "Invalid coordinate: POS is 0 (VCF is 1-based, coordinates must be >= 1)");
     } else if (same_contig) {
       if (pos < prev_pos_) {
-        ctx.add("VCF004", Severity::Warning, true,
-                fmt::format("Unsorted coordinates: POS {} is smaller than previous POS {} on "
-                            "contig '{}'",
-                            pos, prev_pos_, fields.chrom),
-                kSortHelp, pos_col, line);
+        ctx.add({.rule = rule("VCF004"),
+                 .severity = Severity::Warning,
+                 .col = pos_col,
+                 .content = line,
+                 .help = kSortHelp},
+                "Unsorted coordinates: POS {} is smaller than previous POS {} on "
+                "contig '{}'",
+                pos, prev_pos_, fields.chrom);
       }
     } else if (seen_contigs_.find(fields.chrom) != seen_contigs_.end()) {
-      ctx.add("VCF004", Severity::Warning, true,
-              fmt::format("Unsorted coordinates: contig '{}' reappears after other contigs "
-                          "(entries for a CHROM must form a contiguous block)",
-                          fields.chrom),
-              kSortHelp, pos_col, line);
+      ctx.add({.rule = rule("VCF004"),
+               .severity = Severity::Warning,
+               .col = pos_col,
+               .content = line,
+               .help = kSortHelp},
+              "Unsorted coordinates: contig '{}' reappears after other contigs "
+              "(entries for a CHROM must form a contiguous block)",
+              fields.chrom);
     }
 
     if (!same_contig) {
@@ -224,18 +243,23 @@ class VcfRules {
 
   void check_ref(LintContext& ctx, std::string_view line, std::string_view ref) {
     if (ref.empty()) {
-      ctx.add("VCF006", Severity::Error, false,
-              "Empty REF allele (must be at least one nucleotide base)",
-              "Provide valid reference nucleotide base(s)", std::nullopt, line);
+      ctx.add({.rule = rule("VCF006"),
+               .severity = Severity::Error,
+               .content = line,
+               .help = "Provide valid reference nucleotide base(s)"},
+              "Empty REF allele (must be at least one nucleotide base)");
       return;
     }
     for (std::size_t i = 0; i < ref.size(); ++i) {
       if (is_reference_base(ref[i])) continue;
       // Every character before this one is a one-byte base, so the byte offset is also the
       // character position; the offending character is quoted whole, even when multi-byte.
-      ctx.add("VCF006", Severity::Error, false,
-              fmt::format("Invalid REF nucleotide '{}' (expected A, C, G, T, N)", char_at(ref, i)),
-              "REF column must only contain standard IUPAC nucleotide bases", i + 1, line);
+      ctx.add({.rule = rule("VCF006"),
+               .severity = Severity::Error,
+               .col = i + 1,
+               .content = line,
+               .help = "REF column must only contain standard IUPAC nucleotide bases"},
+              "Invalid REF nucleotide '{}' (expected A, C, G, T, N)", char_at(ref, i));
       return;
     }
   }

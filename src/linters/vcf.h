@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "check/check_options.h"
 #include "diagnostics/file_report.h"
 #include "input/line_source.h"
+#include "linters/check_options.h"
 
 namespace seqvet {
 

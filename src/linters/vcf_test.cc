@@ -162,7 +162,7 @@ TEST(VcfLinterTest, PositionValues) {
       continue;
     }
     ASSERT_EQ(report.diagnostics.size(), 1u);
-    EXPECT_EQ(report.diagnostics[0].code, "VCF003");
+    EXPECT_EQ(report.diagnostics[0].code(), "VCF003");
     EXPECT_EQ(report.diagnostics[0].message, *c.message);
   }
 }
@@ -291,9 +291,9 @@ TEST(VcfLinterTest, DiagnosticTexts) {
     const FileReport report = lint(c.input, c.style);
     ASSERT_EQ(report.diagnostics.size(), 1u);
     const Diagnostic& d = report.diagnostics[0];
-    EXPECT_EQ(d.code, c.code);
+    EXPECT_EQ(d.code(), c.code);
     EXPECT_EQ(d.severity, c.severity);
-    EXPECT_EQ(d.auto_fixable, c.fixable);
+    EXPECT_EQ(d.auto_fixable(), c.fixable);
     EXPECT_EQ(d.line_number, c.line);
     EXPECT_EQ(d.col_number, c.col);
     EXPECT_EQ(d.line_content, c.content);

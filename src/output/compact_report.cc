@@ -16,8 +16,8 @@ std::string compact_diagnostic(const Diagnostic& diagnostic, bool escape_control
   append_escaped(out, path_text(diagnostic.file_path), escape);
   fmt::format_to(std::back_inserter(out), ":{}:{}: [{}{}] ", diagnostic.line_number,
                  diagnostic.col_number.value_or(1),
-                 diagnostic.severity == Severity::Error ? 'E' : 'W', diagnostic.code);
-  append_escaped(out, diagnostic.message, escape);
+                 diagnostic.severity == Severity::Error ? 'E' : 'W', diagnostic.code());
+  append_escaped(out, diagnostic.message.text(), escape);
   out += '\n';
   return out;
 }

@@ -32,10 +32,10 @@ TEST(CompactReportTest, OneLinePerDiagnostic) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Diagnostic d;
-    d.code = "VCF003";
+    d.rule = rule("VCF003");
     d.severity = c.severity;
     d.message = "message text";
-    d.file_path = std::string(c.path);
+    d.file_path = c.path;
     d.line_number = c.line;
     d.col_number = c.col;
     d.line_content = "never shown";
@@ -48,7 +48,7 @@ TEST(CompactReportTest, OneLinePerDiagnostic) {
 // character of path and message is escaped, off it only line breaks are.
 TEST(CompactReportTest, ControlsInPathAndMessage) {
   Diagnostic d;
-  d.code = "GLB004";
+  d.rule = rule("GLB004");
   d.severity = Severity::Warning;
   d.message = "Unknown or unsupported file format for 'x\n\x1b[2J'";
   d.file_path = "x\n\x1b[2J";

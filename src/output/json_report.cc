@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "diagnostics/file_format.h"
 #include "diagnostics/severity.h"
-#include "format/file_format.h"
 #include "output/json_writer.h"
 #include "output/write_all.h"
 #include "utils/utf8.h"
@@ -22,7 +22,7 @@ void text_member(JsonWriter& writer, std::string_view key, std::string_view text
 }
 
 void optional_text_member(JsonWriter& writer, std::string_view key,
-                          const std::optional<std::string>& text) {
+                          const std::optional<std::string_view>& text) {
   if (text) {
     text_member(writer, key, *text);
   } else {
@@ -30,11 +30,14 @@ void optional_text_member(JsonWriter& writer, std::string_view key,
   }
 }
 
-void write_diagnostic(JsonWriter& writer, const Diagnostic& diagnostic) {
+// `message` is scratch space for the diagnostic's message text.
+void write_diagnostic(JsonWriter& writer, const Diagnostic& diagnostic, std::string& message) {
   writer.begin_object();
-  text_member(writer, "code", diagnostic.code);
+  text_member(writer, "code", diagnostic.code());
   writer.string_member("severity", diagnostic.severity == Severity::Error ? "Error" : "Warning");
-  text_member(writer, "message", diagnostic.message);
+  message.clear();
+  diagnostic.message.append_to(message);
+  text_member(writer, "message", message);
   text_member(writer, "file_path", diagnostic.file_path);
   writer.uint_member("line_number", diagnostic.line_number);
   if (diagnostic.col_number) {
@@ -44,16 +47,19 @@ void write_diagnostic(JsonWriter& writer, const Diagnostic& diagnostic) {
   }
   optional_text_member(writer, "line_content", diagnostic.line_content);
   optional_text_member(writer, "help", diagnostic.help);
-  writer.bool_member("auto_fixable", diagnostic.auto_fixable);
+  writer.bool_member("auto_fixable", diagnostic.auto_fixable());
   writer.end_object();
 }
 
-}  // namespace
+// The document is handed on in pieces of about this size as it is rendered.
+constexpr std::size_t kPieceSize = 64 * 1024;
 
-std::string render_json_report(const CheckSummary& summary) {
-  std::string out;
-  out.reserve(128);
+// Renders the document into `out`. Whenever `out` holds a piece's worth, `hand_on(out)` takes it
+// (and empties `out`); when it returns false, rendering stops and this returns false.
+template <class HandOn>
+bool render(const CheckSummary& summary, std::string& out, HandOn&& hand_on) {
   JsonWriter writer(out);
+  std::string message;
   writer.begin_object();
   writer.uint_member("files_checked", summary.files_checked);
   writer.uint_member("total_errors", summary.total_errors);
@@ -70,7 +76,10 @@ std::string render_json_report(const CheckSummary& summary) {
     writer.uint_member("errors", report.errors);
     writer.uint_member("warnings", report.warnings);
     writer.begin_array("diagnostics");
-    for (const Diagnostic& diagnostic : report.diagnostics) write_diagnostic(writer, diagnostic);
+    for (const Diagnostic& diagnostic : report.diagnostics) {
+      write_diagnostic(writer, diagnostic, message);
+      if (out.size() >= kPieceSize && !hand_on(out)) return false;
+    }
     writer.end_array();
     writer.uint_member("lines_scanned", report.lines_scanned);
     writer.end_object();
@@ -79,11 +88,29 @@ std::string render_json_report(const CheckSummary& summary) {
   writer.double_member("elapsed_seconds", summary.elapsed_seconds);
   writer.end_object();
   out += '\n';
+  return true;
+}
+
+}  // namespace
+
+std::string render_json_report(const CheckSummary& summary) {
+  std::string out;
+  out.reserve(128);
+  render(summary, out, [](std::string&) { return true; });
   return out;
 }
 
 std::expected<void, IoError> write_json_report(std::FILE* out, const CheckSummary& summary) {
-  return write_all(out, render_json_report(summary));
+  std::string piece;
+  piece.reserve(kPieceSize + 4096);
+  std::expected<void, IoError> written;
+  const bool rendered = render(summary, piece, [&](std::string& text) {
+    written = write_all(out, text);
+    text.clear();
+    return written.has_value();
+  });
+  if (!rendered) return written;
+  return write_all(out, piece);
 }
 
 }  // namespace seqvet

@@ -14,7 +14,9 @@ namespace seqvet {
 // text reports show them, so the document is always produced.
 std::string render_json_report(const CheckSummary& summary);
 
-// Renders the document and writes it in one call, so a reader sees all of it or nothing.
+// Writes the document as it is rendered, in pieces, so that the report of a million findings is
+// never held whole. Rendering cannot fail, so a reader sees the whole document unless a write
+// fails; the first failed write stops it and is returned, and the run then fails.
 [[nodiscard]] std::expected<void, IoError> write_json_report(std::FILE* out,
                                                              const CheckSummary& summary);
 

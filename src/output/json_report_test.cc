@@ -19,23 +19,22 @@ CheckSummary two_file_summary() {
   vcf.format = FileFormat::Vcf;
   vcf.lines_scanned = 3;
   Diagnostic crlf;
-  crlf.code = "GLB001";
+  crlf.rule = rule("GLB001");
   crlf.severity = Severity::Warning;
   crlf.message = "Windows CRLF (\\r\\n) line endings detected";
-  crlf.file_path = vcf.path;
+  crlf.file_path = "data/calls.vcf";
   crlf.line_number = 1;
   crlf.col_number = 21;
   crlf.help = "Run `seqvet fix <file>` to convert CRLF to Unix (\\n) line endings";
-  crlf.auto_fixable = true;
   vcf.add(crlf);
 
   FileReport unknown;
   unknown.path = "data/notes.txt";
   Diagnostic glb004;
-  glb004.code = "GLB004";
+  glb004.rule = rule("GLB004");
   glb004.severity = Severity::Warning;
   glb004.message = "Unknown or unsupported file format for 'data/notes.txt'";
-  glb004.file_path = unknown.path;
+  glb004.file_path = "data/notes.txt";
   glb004.line_number = 1;
   glb004.help = "Specify format explicitly with `--format <vcf|fastq|fasta|bed|gff3|gtf|sam>`";
   unknown.add(glb004);

@@ -16,11 +16,16 @@ std::optional<std::string> env_value(const char* name) {
 
 const char* color_code(Color color) {
   switch (color) {
-    case Color::Red: return "31";
-    case Color::Green: return "32";
-    case Color::Yellow: return "33";
-    case Color::Blue: return "34";
-    case Color::Cyan: return "36";
+    case Color::Red:
+      return "31";
+    case Color::Green:
+      return "32";
+    case Color::Yellow:
+      return "33";
+    case Color::Blue:
+      return "34";
+    case Color::Cyan:
+      return "36";
   }
   return "";
 }

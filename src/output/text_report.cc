@@ -39,14 +39,15 @@ std::string text_diagnostic(const Diagnostic& diagnostic, bool color, bool escap
 
   std::string out;
   out += paint(is_error ? "error" : "warning", severity_style, color);
-  out += paint(fmt::format("[{}]", diagnostic.code), severity_style, color);
+  out += paint(fmt::format("[{}]", diagnostic.code()), severity_style, color);
   out += ": ";
+  const std::string message = diagnostic.message.text();
   if (escape_controls) {
-    std::string message;
-    append_escaped(message, diagnostic.message, escape);
-    out += paint(message, kBold, color);
+    std::string escaped;
+    append_escaped(escaped, message, escape);
+    out += paint(escaped, kBold, color);
   } else {
-    out += paint(diagnostic.message, kBold, color);
+    out += paint(message, kBold, color);
   }
   out += '\n';
 

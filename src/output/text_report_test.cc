@@ -8,16 +8,17 @@ namespace seqvet {
 namespace {
 
 Diagnostic make_diagnostic(std::uint64_t line, std::optional<std::uint64_t> col,
-                           std::optional<std::string> content, std::optional<std::string> help) {
+                           std::optional<std::string_view> content,
+                           std::optional<std::string_view> help) {
   Diagnostic d;
-  d.code = "VCF003";
+  d.rule = rule("VCF003");
   d.severity = Severity::Error;
   d.message = "message text";
   d.file_path = "calls.vcf";
   d.line_number = line;
   d.col_number = col;
-  d.line_content = std::move(content);
-  d.help = std::move(help);
+  d.line_content = content;
+  d.help = help;
   return d;
 }
 
@@ -102,7 +103,7 @@ TEST(TextReportTest, BlockLayoutWithoutColor) {
 TEST(TextReportTest, WarningAndInvalidPathBytes) {
   Diagnostic d = make_diagnostic(3, std::nullopt, std::nullopt, std::nullopt);
   d.severity = Severity::Warning;
-  d.code = "GLB004";
+  d.rule = rule("GLB004");
   d.file_path = "data/bad\xFFname.txt";
   EXPECT_EQ(text_diagnostic(d, false),
             "warning[GLB004]: message text\n"

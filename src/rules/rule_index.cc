@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
+#include "diagnostics/rule_catalogue.h"
 #include "output/style.h"
 #include "output/write_all.h"
-#include "rules/rule_catalogue.h"
 
 namespace seqvet {
 namespace {

@@ -184,13 +184,22 @@ inline std::size_t prefix_length_acgtn(std::string_view text) {
       });
 }
 
+template <std::size_t Max>
+struct TabOffsets;
+
+template <std::size_t Max>
+std::size_t find_line_end_and_tabs(std::string_view text, TabOffsets<Max>& tabs);
+
 // Offsets of the first TABs of a line, at most `Max` of them, as found while looking for its end.
+// A line scanner for LineSource::next_line.
 template <std::size_t Max>
 struct TabOffsets {
   // Room past Max for the TABs of the sixteen-byte step that reaches Max, so that a step stores
   // its TABs without counting each against Max.
   std::size_t offsets[Max + 16];
   std::size_t found = 0;  // at most Max
+
+  std::size_t find_line_end(std::string_view text) { return find_line_end_and_tabs(text, *this); }
 };
 
 // Offset of the first LF of `text`, or its size when there is none; on the way, stores the

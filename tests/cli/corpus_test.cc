@@ -42,7 +42,8 @@ void kill_children() {
 
 // run_seqvet with a deadline: a run that does not end in time is killed and reported as a hang.
 RunResult run_bounded(const std::vector<std::string>& args, const std::string& stdout_path) {
-  auto run = std::async(std::launch::async, [&] { return run_seqvet(args, fs::current_path(), {}, stdout_path); });
+  auto run = std::async(std::launch::async,
+                        [&] { return run_seqvet(args, fs::current_path(), {}, stdout_path); });
   if (run.wait_for(kRunDeadline) == std::future_status::timeout) {
     kill_children();
     ADD_FAILURE() << "seqvet did not finish within the deadline: " << args.back();
@@ -121,7 +122,8 @@ Validation validate_json(const fs::path& report) {
       result.problems.push_back(line);
     }
   }
-  if (status != 0) result.problems.push_back("python3 exited with status " + std::to_string(status));
+  if (status != 0)
+    result.problems.push_back("python3 exited with status " + std::to_string(status));
   return result;
 }
 
@@ -161,7 +163,8 @@ TEST_F(CorpusTest, WholeDirectoryInEveryFormat) {
   EXPECT_GT(whole.paths.size(), 100u);
   for (const char* format : {"vcf", "fastq", "fasta", "bed", "gff3", "gtf", "sam"}) {
     SCOPED_TRACE(format);
-    const auto forced = check_json({"--format", format, "--max-errors", "5", corpus_dir().string()});
+    const auto forced =
+        check_json({"--format", format, "--max-errors", "5", corpus_dir().string()});
     EXPECT_EQ(forced.paths.size(), whole.paths.size());
   }
 }

@@ -31,8 +31,8 @@ std::vector<std::string> temp_files_in(const fs::path& dir) {
 std::string many_records(int count) {
   std::string text = kVcfHeader;
   for (int i = 1; i <= count; ++i) {
-    text += "chr1 " + std::to_string(i * 7) + " rs" + std::to_string(i) + " A G 50 PASS DP=" +
-            std::to_string(i % 97) + "\n";
+    text += "chr1 " + std::to_string(i * 7) + " rs" + std::to_string(i) +
+            " A G 50 PASS DP=" + std::to_string(i % 97) + "\n";
   }
   return text;
 }
@@ -105,14 +105,15 @@ TEST(FaultsTest, TenMegabyteLines) {
 
 TEST(FaultsTest, FileOfNulBytes) {
   TempDir dir;
-  const std::string zeros(1 << 20, '\0');
+  // Twice the reader's 128 KiB buffer: the one line of NULs spans refills.
+  const std::string zeros(256 * 1024, '\0');
   dir.write("zeros.vcf", zeros);
   dir.write("zeros.fq", zeros);
   dir.write("zeros", zeros);
   for (const char* format : {"vcf", "fastq", "fasta", "bed", "gff3", "gtf", "sam"}) {
     SCOPED_TRACE(format);
-    const auto result = run_seqvet({"check", "-f", format, "--output-format", "json", "zeros"},
-                                   dir.path());
+    const auto result =
+        run_seqvet({"check", "-f", format, "--output-format", "json", "zeros"}, dir.path());
     EXPECT_TRUE(result.status == 0 || result.status == 1) << result.status;
     EXPECT_EQ(result.err, "");
     EXPECT_NE(result.out.find("\"files_checked\": 1,"), std::string::npos);
@@ -159,7 +160,8 @@ TEST(FaultsTest, PathsThatAreNotUtf8) {
 
   result = run_seqvet({"fix", raw}, dir.path());
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_TRUE(result.out.starts_with("✔ Fixed: Successfully fixed '" + shown + "'\n")) << result.out;
+  EXPECT_TRUE(result.out.starts_with("✔ Fixed: Successfully fixed '" + shown + "'\n"))
+      << result.out;
   EXPECT_TRUE(fs::exists(dir.path() / "bad\xef\xbf\xbd\xef\xbf\xbd.fixed.vcf"));
 
   result = run_seqvet({"fix", "--in-place", raw}, dir.path());

@@ -56,14 +56,15 @@ std::vector<Variant> variants(Family family) {
 }
 
 std::optional<Family> family_of(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   for (const char* gz : {".gz", ".bgz"}) {
     if (name.ends_with(gz)) name.resize(name.size() - std::string(gz).size());
   }
   const std::pair<const char*, Family> table[] = {
-      {".vcf", Family::Vcf},     {".bed", Family::Bed},     {".gff", Family::Gff},
-      {".gff3", Family::Gff},    {".gtf", Family::Gff},     {".fq", Family::Fastq},
-      {".fastq", Family::Fastq}, {".fa", Family::Fasta},    {".fasta", Family::Fasta},
+      {".vcf", Family::Vcf},     {".bed", Family::Bed},  {".gff", Family::Gff},
+      {".gff3", Family::Gff},    {".gtf", Family::Gff},  {".fq", Family::Fastq},
+      {".fastq", Family::Fastq}, {".fa", Family::Fasta}, {".fasta", Family::Fasta},
       {".fna", Family::Fasta},   {".faa", Family::Fasta}};
   for (const auto& [ext, family] : table) {
     if (name.ends_with(ext)) return family;
@@ -130,8 +131,8 @@ Counts count_records(Family family, const std::string& text) {
         ++counts.records;  // every line is kept
         break;
       default:
-        if (line.starts_with("#") ||
-            (family == Family::Bed && (line.starts_with("browser ") || line.starts_with("track ")))) {
+        if (line.starts_with("#") || (family == Family::Bed && (line.starts_with("browser ") ||
+                                                                line.starts_with("track ")))) {
           ++counts.headers;
         } else if (!is_blank(line)) {
           ++counts.records;
@@ -142,8 +143,10 @@ Counts count_records(Family family, const std::string& text) {
   return counts;
 }
 
-std::vector<std::string> codes_found(const fs::path& file, const std::vector<std::string>& check_args) {
-  std::vector<std::string> args = {"check", "--output-format", "compact", "--max-errors", "1000000"};
+std::vector<std::string> codes_found(const fs::path& file,
+                                     const std::vector<std::string>& check_args) {
+  std::vector<std::string> args = {"check", "--output-format", "compact", "--max-errors",
+                                   "1000000"};
   args.insert(args.end(), check_args.begin(), check_args.end());
   args.push_back(file.string());
   const auto result = run_seqvet(args);
@@ -246,7 +249,8 @@ TEST(RoundTripTest, FixIsStableRepairsAndKeepsRecords) {
       if (!is_gzip(slurp(path)) && index % 3 == 0) {
         const auto gz = dir.path() / ("in_" + name + ".gz");
         ASSERT_EQ(std::system(("gzip -c '" + (dir.path() / ("in_" + name)).string() + "' > '" +
-                               gz.string() + "'").c_str()),
+                               gz.string() + "'")
+                                  .c_str()),
                   0);
         ASSERT_EQ(fix("in_" + name + ".gz", "gz_out_" + name).status, 0);
         EXPECT_TRUE(is_gzip(dir.read("gz_out_" + name)));

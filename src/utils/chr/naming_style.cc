@@ -37,8 +37,10 @@ bool is_special_contig(std::string_view name) {
   return matches_special_name(to_lower_unicode(name));
 }
 
-NamingStyleFinding check_new_naming_style(NamingStyleState& state, std::string_view name,
-                                          std::optional<ChrStyle> expected) {
+namespace naming_style_detail {
+
+NamingStyleFinding check_new_name(NamingStyleState& state, std::string_view name,
+                                  std::optional<ChrStyle> expected) {
   const bool ucsc = has_chr_prefix(name);
   if (!is_special_contig(name)) {
     const bool fires = ucsc ? state.seen_ensembl : state.seen_ucsc;
@@ -56,5 +58,7 @@ NamingStyleFinding check_new_naming_style(NamingStyleState& state, std::string_v
   state.clean_name_seen = true;
   return {};
 }
+
+}  // namespace naming_style_detail
 
 }  // namespace seqvet

@@ -30,6 +30,12 @@ struct NamingStyleState {
   bool repeats_last_clean_name(std::string_view name) const {
     return clean_name_seen && same_bytes(name, last_clean_name);
   }
+
+  // False when checking `name` cannot find anything: a finding was made already, or `name`
+  // repeats the last clean name.
+  bool may_find(std::string_view name) const {
+    return !style_warned && !repeats_last_clean_name(name);
+  }
 };
 
 enum class NamingStyleOutcome { None, Mixed, Expected };
@@ -40,16 +46,20 @@ struct NamingStyleFinding {
   explicit operator bool() const { return outcome != NamingStyleOutcome::None; }
 };
 
+namespace naming_style_detail {
+
 // The tests of check_naming_style for a name that is not a repeat of the last clean name.
-NamingStyleFinding check_new_naming_style(NamingStyleState& state, std::string_view name,
-                                          std::optional<ChrStyle> expected);
+NamingStyleFinding check_new_name(NamingStyleState& state, std::string_view name,
+                                  std::optional<ChrStyle> expected);
+
+}  // namespace naming_style_detail
 
 // Runs the mixed-style test, then the expected-style test, for one record's contig name. Inline
 // so that the common case, the same contig as the record before, costs one comparison.
 inline NamingStyleFinding check_naming_style(NamingStyleState& state, std::string_view name,
                                              std::optional<ChrStyle> expected) {
-  if (state.style_warned || state.repeats_last_clean_name(name)) return {};
-  return check_new_naming_style(state, name, expected);
+  if (!state.may_find(name)) return {};
+  return naming_style_detail::check_new_name(state, name, expected);
 }
 
 }  // namespace seqvet

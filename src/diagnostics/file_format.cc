@@ -1,4 +1,4 @@
-#include "format/file_format.h"
+#include "diagnostics/file_format.h"
 
 namespace seqvet {
 

@@ -6,8 +6,8 @@
 
 namespace seqvet {
 
-// One row of the rule catalogue shown by `seqvet rules`. `auto_fixable` is what the listing
-// shows; each diagnostic carries its own flag, set by the linter that raises it.
+// One row of the rule catalogue shown by `seqvet rules`. Findings refer to their row: the code
+// and whether `fix` repairs a finding of the rule come from it.
 struct RuleInfo {
   std::string_view code;
   std::string_view format_label;  // "VCF", "FASTQ", "FASTA", "BED", "GFF/GTF", "SAM" or "ALL"
@@ -19,7 +19,7 @@ struct RuleInfo {
 // Every rule code in listing order: VCF, FASTQ, FASTA, BED, GFF/GTF, SAM, then the rules that
 // apply to all formats. A backslash followed by a letter in these texts (the CRLF title, the tab
 // in the VCF delimiter description) is two printable characters, not a control character.
-inline constexpr std::array<RuleInfo, 51> RULE_CATALOGUE = {
+inline constexpr std::array RULE_CATALOGUE = {
     RuleInfo{"VCF001", "VCF", "Inconsistent delimiter (spaces detected instead of tabs)",
              "VCF specification mandates single tab ('\\t') delimiters between columns. Spaces "
              "were detected.",
@@ -156,5 +156,14 @@ constexpr bool codes_are_unique() {
 }  // namespace rule_catalogue_detail
 
 static_assert(rule_catalogue_detail::codes_are_unique(), "rule codes must be unique");
+
+// The catalogue row of `code`, found while the program is built: a code that is not in the
+// catalogue fails to build.
+consteval const RuleInfo* rule(std::string_view code) {
+  for (const RuleInfo& info : RULE_CATALOGUE) {
+    if (info.code == code) return &info;
+  }
+  throw "no rule has this code";
+}
 
 }  // namespace seqvet

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "format/file_format.h"
+#include "diagnostics/file_format.h"
 #include "utils/chr/chr_style.h"
 
 namespace seqvet {
