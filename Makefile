@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libcli11-dev libfmt-dev libisal-dev isal zlib1g-dev \
             libicu-dev libgtest-dev gzip python3 \
-            libhts-dev tabix bcftools acl
+            libhts-dev tabix bcftools samtools acl
 
 .PHONY: run test build deps clean bench test-sanitize fuzz test-workflow
 
