@@ -207,6 +207,7 @@ class HtsStream final : public ByteStream {
     // A missing end-of-file marker is noted now and reported after the last record.
     const int eof_marker = hts_check_EOF(fp_);
     eof_marker_missing_ = eof_marker == 0;
+    eof_marker_present_ = eof_marker == 1;
     // htslib's decoding threads drop the blocks they decoded ahead when the data ends early, so
     // only a file whose end is known to be whole is decoded on them.
     if (options_.background_decoding && eof_marker == 1) {
@@ -305,8 +306,11 @@ class HtsStream final : public ByteStream {
       return "file is truncated: its last BGZF block is incomplete and its end-of-file marker is "
              "missing";
     }
-    if (errcode & (BGZF_ERR_CRC | BGZF_ERR_ZLIB))
-      return "data is corrupt: a BGZF block cannot be decoded";
+    if (errcode & (BGZF_ERR_CRC | BGZF_ERR_ZLIB)) {
+      // Without the end-of-file marker to look at (a pipe), a cut block looks corrupt too.
+      return eof_marker_present_ ? "data is corrupt: a BGZF block cannot be decoded"
+                                 : "data is corrupt or truncated: a BGZF block cannot be decoded";
+    }
     if (errcode & BGZF_ERR_HEADER) return "data is corrupt: invalid BGZF block header";
     if (errcode != 0) return "data cannot be read: a BGZF block is incomplete";
     return "record is incomplete or invalid";
@@ -342,7 +346,8 @@ class HtsStream final : public ByteStream {
   bool opened_ = false;
   bool header_pending_ = false;
   bool ended_ = false;
-  bool eof_marker_missing_ = false;
+  bool eof_marker_missing_ = false;  // looked for and not found
+  bool eof_marker_present_ = false;  // looked for and found
   std::optional<IoError> failure_;
 };
 
