@@ -2,7 +2,11 @@
 // reference tools, from Debian): each is checked with the SAM or VCF rules, and reports exactly
 // what its text form reports, line numbers included.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -273,6 +277,79 @@ TEST(BinaryFormatsCliTest, CramReferenceIsLookedForOnlyLocally) {
                               "REF_PATH and the UR of @SQ)\n"),
               std::string::npos)
         << result.out;
+  }
+
+  // A cache holding each sequence under its MD5, as REF_CACHE describes it, serves.
+  const std::string header = shell(dir.path(), "samtools view -H reads.cram").out;
+  const std::string cache = (dir.path() / "cache").string();
+  fs::create_directory(cache);
+  for (const auto& [name, bases] : {std::pair{"chr1", "ACGTACGTACGTACGTACGTACGTACGTACGTACGTACGT"},
+                                    std::pair{"2", "GGGGCCCCAAAATTTTGGGGCCCCAAAATTTT"}}) {
+    const std::size_t at = header.find("M5:", header.find(std::string("SN:") + name + "\t"));
+    ASSERT_NE(at, std::string::npos) << header;
+    dir.write("cache/" + header.substr(at + 3, 32), bases);
+  }
+  EXPECT_EQ(compact_report(dir, "reads.cram", {"REF_PATH=" + empty, "REF_CACHE=" + cache + "/%s"})
+                .find("GLB002"),
+            std::string::npos);
+}
+
+// A listening socket on the loopback interface that counts the connections made to it.
+class Listener {
+ public:
+  Listener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(fd_, 16) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+      port_ = ntohs(address.sin_port);
+    }
+  }
+  ~Listener() { ::close(fd_); }
+  int port() const { return port_; }
+  int connections() const {
+    int count = 0;
+    for (int client; (client = ::accept(fd_, nullptr, nullptr)) >= 0; ++count) ::close(client);
+    return count;
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+TEST(BinaryFormatsCliTest, CramReferenceIsNeverFetchedFromTheNetwork) {
+  if (!have_tools()) GTEST_SKIP() << "samtools or bcftools missing";
+  TempDir dir;
+  make_fixtures(dir);
+  Listener listener;
+  ASSERT_NE(listener.port(), 0);
+  const std::string server = "http://127.0.0.1:" + std::to_string(listener.port());
+  // The header names the reference by a URL on the listener only.
+  ASSERT_EQ(
+      shell(dir.path(), "samtools view -H --no-PG reads.cram | sed 's|UR:[^\t]*|UR:" + server +
+                            "/ref.fa|' > header.sam && samtools reheader --no-PG "
+                            "header.sam reads.cram > remote.cram")
+          .status,
+      0);
+  ASSERT_NE(shell(dir.path(), "samtools view -H remote.cram").out.find("UR:" + server),
+            std::string::npos);
+  fs::remove(dir.path() / "ref.fa");
+  for (const auto& environment :
+       {std::vector<std::string>{"REF_PATH", "REF_CACHE"},
+        std::vector<std::string>{"REF_PATH=" + server + "/%s", "REF_CACHE"},
+        std::vector<std::string>{"REF_PATH=URL=" + server + "/%s", "REF_CACHE"}}) {
+    SCOPED_TRACE(environment[0]);
+    const auto result =
+        run_seqvet({"check", "--output-format", "compact", "remote.cram"}, dir.path(), environment);
+    EXPECT_NE(result.out.find("[EGLB002] Failed to read file: CRAM record cannot be decoded: the "
+                              "reference sequence of @SQ SN:chr1"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(listener.connections(), 0);
   }
 }
 
