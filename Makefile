@@ -5,9 +5,9 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libcli11-dev libfmt-dev libisal-dev isal zlib1g-dev \
             libicu-dev libgtest-dev gzip python3 \
-            libhts-dev tabix bcftools acl
+            libhts-dev tabix bcftools samtools acl
 
-.PHONY: run test build deps clean bench test-sanitize fuzz test-workflow check-format
+.PHONY: run test build deps clean bench bench-binary test-sanitize fuzz test-workflow check-format
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -74,3 +74,7 @@ fuzz: deps
 # Benchmarks against the machine's limits; not part of the test suite.
 bench: build
 	bench/run.sh
+
+# BAM and BCF reading against samtools and bcftools; not part of the test suite.
+bench-binary: build
+	bench/binary.sh

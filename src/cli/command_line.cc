@@ -13,8 +13,8 @@ constexpr const char* kLongAbout =
     "SeqVet inspects FASTA, FASTQ, VCF, BED, GFF, GTF, and SAM files for formatting errors, "
     "syntax violations, and coordinate inconsistencies, with automatic fixing capabilities.";
 
-const std::vector<std::string> kFormatNames = {"vcf",  "fastq", "fasta", "bed",
-                                               "gff3", "gtf",   "sam"};
+const std::vector<std::string> kFormatNames = {"vcf", "fastq", "fasta", "bed",  "gff3",
+                                               "gtf", "sam",   "bam",   "cram", "bcf"};
 const std::vector<std::string> kChrStyleNames = {"ucsc", "ensembl"};
 const std::vector<std::string> kOutputFormatNames = {"text", "compact", "json"};
 
@@ -84,8 +84,10 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
       ->required()
       ->type_name("FILES");
   check
-      ->add_option("-f,--format", raw.format,
-                   "Format to assume for all input files (vcf, fastq, fasta, bed, gff3, gtf, sam)")
+      ->add_option(
+          "-f,--format", raw.format,
+          "Format to assume for all input files (vcf, fastq, fasta, bed, gff3, gtf, sam, bam, "
+          "cram, bcf)")
       ->type_name("FORMAT")
       ->check(CLI::IsMember(kFormatNames));
   check

@@ -104,8 +104,9 @@ TEST(CommandLineTest, UsageErrorsExitWithTwoOnStandardError) {
     EXPECT_FALSE(exit->err.empty());
   }
   auto bad_format = parse({"check", "--format", "VCF", "a"});
-  EXPECT_NE(std::get<ParseExit>(bad_format).err.find("{vcf,fastq,fasta,bed,gff3,gtf,sam}"),
-            std::string::npos);
+  EXPECT_NE(
+      std::get<ParseExit>(bad_format).err.find("{vcf,fastq,fasta,bed,gff3,gtf,sam,bam,cram,bcf}"),
+      std::string::npos);
 }
 
 }  // namespace

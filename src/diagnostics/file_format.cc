@@ -18,6 +18,12 @@ std::string_view format_cli_name(FileFormat format) {
       return "gtf";
     case FileFormat::Sam:
       return "sam";
+    case FileFormat::Bam:
+      return "bam";
+    case FileFormat::Cram:
+      return "cram";
+    case FileFormat::Bcf:
+      return "bcf";
   }
   return "";
 }
@@ -38,6 +44,12 @@ std::string_view format_display_name(FileFormat format) {
       return "Gtf";
     case FileFormat::Sam:
       return "Sam";
+    case FileFormat::Bam:
+      return "Bam";
+    case FileFormat::Cram:
+      return "Cram";
+    case FileFormat::Bcf:
+      return "Bcf";
   }
   return "";
 }

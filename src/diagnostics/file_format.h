@@ -6,11 +6,12 @@
 namespace seqvet {
 
 // The order is the order of the values accepted by --format.
-enum class FileFormat { Vcf, Fastq, Fasta, Bed, Gff3, Gtf, Sam };
+// Bam, Cram and Bcf are binary containers of SAM and VCF records, read through htslib.
+enum class FileFormat { Vcf, Fastq, Fasta, Bed, Gff3, Gtf, Sam, Bam, Cram, Bcf };
 
-inline constexpr std::array<FileFormat, 7> kAllFileFormats = {
-    FileFormat::Vcf,  FileFormat::Fastq, FileFormat::Fasta, FileFormat::Bed,
-    FileFormat::Gff3, FileFormat::Gtf,   FileFormat::Sam};
+inline constexpr std::array<FileFormat, 10> kAllFileFormats = {
+    FileFormat::Vcf, FileFormat::Fastq, FileFormat::Fasta, FileFormat::Bed,  FileFormat::Gff3,
+    FileFormat::Gtf, FileFormat::Sam,   FileFormat::Bam,   FileFormat::Cram, FileFormat::Bcf};
 
 // "vcf", "fastq", ... as typed on the command line.
 std::string_view format_cli_name(FileFormat format);

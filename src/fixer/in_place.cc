@@ -46,6 +46,9 @@ std::string index_remedy(FileFormat format) {
     case FileFormat::Fastq:
     case FileFormat::Fasta:
     case FileFormat::Sam:
+    case FileFormat::Bam:
+    case FileFormat::Cram:
+    case FileFormat::Bcf:
       break;
   }
   return {};

@@ -45,9 +45,20 @@ std::expected<void, IoError> transform(FileFormat format, LineSource& source, Fi
     case FileFormat::Fasta:
       return fix_fasta(source, writer, options.fix_line_endings, options.clean_fasta, stats);
     case FileFormat::Sam:
-      break;  // refused before any file is opened
+    case FileFormat::Bam:
+    case FileFormat::Cram:
+    case FileFormat::Bcf:
+      break;  // refused before anything is written
   }
   return {};
+}
+
+// The refusal of a binary container, which fix does not rewrite; nothing for text.
+std::optional<std::unexpected<FixError>> refuse_binary(std::optional<BinaryFormat> binary) {
+  if (!binary) return std::nullopt;
+  return fail(fmt::format(
+      "fixing {} files is not supported (binary alignment and variant files are not rewritten)",
+      binary_format_name(*binary)));
 }
 
 // Compression keeps every processor busy.
@@ -99,6 +110,15 @@ std::expected<FixStats, FixError> fix_file(const std::string& path, const FixOpt
   if (*format == FileFormat::Sam) {
     return fail("fixing SAM files is not supported (re-alignment metadata would be lost)");
   }
+  if (auto refused = refuse_binary(binary_container_of(*format))) return *refused;
+
+  if (!input) {
+    auto opened = open_fix_input(path);
+    if (!opened) return fail(opened.error());
+    input.emplace(std::move(*opened));
+  }
+  // Whatever its name says, a BAM, CRAM or BCF file is not rewritten as text.
+  if (auto refused = refuse_binary(input->source.binary_format())) return *refused;
 
   // Owned from here until the rename: leaving this function early removes it.
   std::optional<TempFile> temp;
@@ -106,12 +126,6 @@ std::expected<FixStats, FixError> fix_file(const std::string& path, const FixOpt
     auto created = create_temp_file(directory_of(path));
     if (!created) return fail(created.error());
     temp.emplace(std::move(*created));
-  }
-
-  if (!input) {
-    auto opened = open_fix_input(path);
-    if (!opened) return fail(opened.error());
-    input.emplace(std::move(*opened));
   }
   auto writer = open_output(temp ? &*temp : nullptr, output_path, input->input.compression);
   if (!writer) return fail(writer.error());

@@ -40,6 +40,9 @@ std::optional<IndexPreset> preset_of(FileFormat format) {
     case FileFormat::Fastq:
     case FileFormat::Fasta:
     case FileFormat::Sam:
+    case FileFormat::Bam:
+    case FileFormat::Cram:
+    case FileFormat::Bcf:
       break;
   }
   return std::nullopt;

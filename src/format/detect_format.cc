@@ -1,5 +1,7 @@
 #include "format/detect_format.h"
 
+#include <utility>
+
 #include "input/line_source.h"
 #include "utils/lowercase.h"
 #include "utils/parse_int.h"
@@ -8,8 +10,39 @@
 #include "utils/white_space.h"
 
 namespace seqvet {
+std::optional<FileFormat> format_from_binary(BinaryFormat format) {
+  switch (format) {
+    case BinaryFormat::Bam:
+      return FileFormat::Bam;
+    case BinaryFormat::Cram:
+      return FileFormat::Cram;
+    case BinaryFormat::Bcf:
+      return FileFormat::Bcf;
+  }
+  return std::nullopt;
+}
+
+std::optional<BinaryFormat> binary_container_of(FileFormat format) {
+  switch (format) {
+    case FileFormat::Bam:
+      return BinaryFormat::Bam;
+    case FileFormat::Cram:
+      return BinaryFormat::Cram;
+    case FileFormat::Bcf:
+      return BinaryFormat::Bcf;
+    default:
+      return std::nullopt;
+  }
+}
+
 std::optional<FileFormat> format_from_path(const std::string& path) {
   std::string name = to_lower_unicode(path_text(path));
+  // Binary containers are compressed by themselves: no ".gz" is dropped for them.
+  for (const auto& [suffix, format] :
+       {std::pair{".bam", FileFormat::Bam}, std::pair{".cram", FileFormat::Cram},
+        std::pair{".bcf", FileFormat::Bcf}}) {
+    if (name.ends_with(suffix)) return format;
+  }
   if (name.ends_with(".gz")) {
     name.resize(name.size() - 3);
   } else if (name.ends_with(".bgz")) {
@@ -65,6 +98,7 @@ std::optional<FileFormat> format_from_first_lines(std::string_view first_line,
 }
 
 std::optional<FileFormat> format_from_content(LineSource& source) {
+  if (const auto binary = source.binary_format()) return format_from_binary(*binary);
   // Every byte read is put back, so the file is read once, even from a pipe.
   std::string head;
   auto first = source.read_line_bytes(head);

@@ -38,6 +38,12 @@ TEST(FormatFromPathTest, MatchesEndingsAfterOneCompressionSuffix) {
       {"notes.txt", std::nullopt},
       {"X.VCF.GZ", FileFormat::Vcf},
       {"a.vcf.zip", std::nullopt},
+      {"reads.bam", FileFormat::Bam},
+      {"READS.CRAM", FileFormat::Cram},
+      {"calls.bcf", FileFormat::Bcf},
+      {"reads.bam.gz", std::nullopt},  // binary containers are not compressed again
+      {"calls.bcf.csi", std::nullopt},
+      {"x.sam.bam/y.sam", FileFormat::Sam},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

@@ -5,6 +5,7 @@
 
 #include "input/background_stream.h"
 #include "input/gzip_decoder.h"
+#include "input/hts_stream.h"
 #include "utils/byte_scan.h"
 #include "utils/lowercase.h"
 #include "utils/path_text.h"
@@ -22,10 +23,12 @@ bool has_gzip_name(const std::string& path) {
   return lower.ends_with(".gz") || lower.ends_with(".bgz");
 }
 
-LineSource::LineSource(std::unique_ptr<ByteStream> stream)
+LineSource::LineSource(std::unique_ptr<ByteStream> stream,
+                       std::optional<BinaryFormat> binary_format)
     : stream_(std::move(stream)),
       buffer_(std::make_unique<char[]>(kReadBufferSize)),
-      data_(buffer_.get()) {}
+      data_(buffer_.get()),
+      binary_format_(binary_format) {}
 
 LineSource::LineSource(LineSource&&) noexcept = default;
 LineSource& LineSource::operator=(LineSource&&) noexcept = default;
@@ -131,6 +134,9 @@ std::expected<std::string_view, IoError> LineSource::next_line() {
 }
 
 LineSource open_input(InputFile file, const std::string& name, InputOptions options) {
+  if (const auto binary = binary_format_of(file)) {
+    return LineSource(make_hts_stream(std::move(file), *binary, name, options), binary);
+  }
   const std::string_view magic = file.peek(2);
   const bool gzip = magic.size() == 2 ? magic == "\x1F\x8B" : has_gzip_name(name);
   auto raw = std::make_unique<InputFile>(std::move(file));

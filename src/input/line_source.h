@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "input/binary_format.h"
 #include "input/input_file.h"
 #include "input/input_options.h"
 #include "utils/io_error.h"
@@ -65,7 +67,9 @@ class LineSource {
   // returned by next_line() before the call become invalid.
   void unread(std::string_view bytes);
 
-  // Whether the bytes are decompressed from gzip (chosen when the source was opened).
+  // The binary container whose records the lines are the text of (BAM, CRAM, BCF); nothing for
+  // a text file.
+  std::optional<BinaryFormat> binary_format() const { return binary_format_; }
 
   // True when the line last returned by next_line() is known to be pure ASCII (its read buffer
   // was checked in one pass when it was filled), so callers may skip their own UTF-8 check.
@@ -73,7 +77,8 @@ class LineSource {
 
  private:
   friend LineSource open_input(InputFile file, const std::string& name, InputOptions options);
-  explicit LineSource(std::unique_ptr<ByteStream> stream);
+  explicit LineSource(std::unique_ptr<ByteStream> stream,
+                      std::optional<BinaryFormat> binary_format = std::nullopt);
 
   // Refills the read buffer; returns the number of bytes now available, 0 at the end.
   std::expected<std::size_t, IoError> fill();
@@ -89,9 +94,11 @@ class LineSource {
   IoError error_;
   bool buffer_ascii_ = false;     // every byte of the read buffer is below 0x80
   bool last_line_ascii_ = false;  // see last_line_is_ascii()
+  std::optional<BinaryFormat> binary_format_;
 };
 
-// Reads an open file as lines. Gzip is decided by the magic bytes 1F 8B, looked at without
+// Reads an open file as lines. A BAM, CRAM or BCF file (by its content) is read as the text of
+// its header and records. Otherwise gzip is decided by the magic bytes 1F 8B, looked at without
 // consuming them; only when fewer than two bytes can be read does `name` decide (".gz" or ".bgz",
 // ignoring case).
 LineSource open_input(InputFile file, const std::string& name, InputOptions options = {});

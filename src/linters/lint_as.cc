@@ -24,7 +24,11 @@ FileReport lint_as(FileFormat format, std::string_view path, LineSource& source,
     case FileFormat::Gtf:
       return lint_gff(path, source, options, format);
     case FileFormat::Sam:
+    case FileFormat::Bam:
+    case FileFormat::Cram:
       return lint_sam(path, source, options);
+    case FileFormat::Bcf:
+      return lint_vcf(path, source, options);
   }
   return {};
 }

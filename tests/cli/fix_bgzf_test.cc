@@ -15,24 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Shell {
-  int status = -1;
-  std::string out;
-};
-
-// Runs `command` with sh in `dir`; standard error is discarded.
-Shell shell(const fs::path& dir, const std::string& command) {
-  Shell result;
-  FILE* pipe = ::popen(("cd '" + dir.string() + "' && " + command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return result;
-  char chunk[4096];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-    result.out.append(chunk, n);
-  const int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
 bool have_tools() {
   return shell(fs::temp_directory_path(),
                "command -v bgzip && command -v tabix && command -v bcftools")

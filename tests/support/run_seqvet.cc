@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -120,6 +121,19 @@ std::filesystem::path TempDir::write(const std::string& relative, const std::str
 }
 
 std::string TempDir::read(const std::string& relative) const { return slurp(path_ / relative); }
+
+Shell shell(const std::filesystem::path& dir, const std::string& command) {
+  Shell result;
+  FILE* pipe = ::popen(("cd '" + dir.string() + "' && " + command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return result;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
+    result.out.append(chunk, n);
+  }
+  const int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
 
 std::string normalize_elapsed(std::string text) {
   static const std::regex summary(R"( in [0-9]+\.[0-9]{2}s)");

@@ -36,6 +36,16 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// What a shell command printed on standard output, and its exit status (-1 when it did not exit).
+struct Shell {
+  int status = -1;
+  std::string out;
+};
+
+// Runs `command` with sh in `dir` (the field's tools: samtools, bcftools, bgzip, tabix);
+// standard error is discarded.
+Shell shell(const std::filesystem::path& dir, const std::string& command);
+
 // Replaces the elapsed time of a text summary line (" in 0.02s") with " in X.XXs" and the JSON
 // "elapsed_seconds" value with 0, so that outputs compare exactly.
 std::string normalize_elapsed(std::string text);
