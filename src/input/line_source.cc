@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "input/background_stream.h"
+#include "input/bgzf_header.h"
+#include "input/bgzf_stream.h"
 #include "input/gzip_decoder.h"
 #include "utils/byte_scan.h"
 #include "utils/lowercase.h"
@@ -14,6 +16,11 @@ namespace seqvet {
 namespace {
 
 constexpr std::size_t kReadBufferSize = 128 * 1024;
+
+// Whether the file starts with a BGZF block header, looked at without consuming it.
+bool starts_with_bgzf_block(InputFile& file) {
+  return is_bgzf_header(file.peek(bgzf_header_extent(file.peek(12))));
+}
 
 bool ends_with(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -137,6 +144,10 @@ std::expected<std::string_view, IoError> LineSource::next_line() {
 LineSource open_input(InputFile file, const std::string& name, InputOptions options) {
   const std::string_view magic = file.peek(2);
   const bool gzip = magic.size() == 2 ? magic == "\x1F\x8B" : has_gzip_name(name);
+  if (gzip && options.bgzf_threads > 0 && starts_with_bgzf_block(file)) {
+    return LineSource(
+        make_bgzf_stream(std::make_unique<InputFile>(std::move(file)), options.bgzf_threads));
+  }
   auto raw = std::make_unique<InputFile>(std::move(file));
   if (!gzip) return LineSource(std::move(raw));
   std::unique_ptr<ByteStream> decoder = std::make_unique<GzipDecoder>(std::move(raw));

@@ -1,0 +1,281 @@
+// The parallel BGZF decoder held against the serial decoder over the same bytes: whole files,
+// blocks of every size, and files damaged in every way the serial decoder must report.
+
+#include "input/bgzf_stream.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "input/gzip_decoder.h"
+
+namespace seqvet {
+namespace {
+
+// Bytes in memory, handed out at most `chunk` at a time (as a pipe would).
+class MemoryStream final : public ByteStream {
+ public:
+  MemoryStream(std::string bytes, std::size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
+  std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override {
+    const std::size_t n = std::min({capacity, chunk_, bytes_.size() - pos_});
+    std::memcpy(out, bytes_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t pos_ = 0;
+  std::size_t chunk_;
+};
+
+void put_le(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// One BGZF block of `text`, deflated by zlib at `level` (0 stores it).
+std::string bgzf_block(const std::string& text, int level = 6) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string data(deflateBound(&z, text.size()) + 16, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(data.data());
+  z.avail_out = static_cast<uInt>(data.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  data.resize(z.total_out);
+  deflateEnd(&z);
+  std::string block(
+      "\x1F\x8B\x08\x04\x00\x00\x00\x00\x00\xFF\x06\x00"
+      "BC\x02\x00",
+      16);
+  put_le(block, static_cast<std::uint32_t>(18 + data.size() + 8 - 1), 2);
+  block += data;
+  put_le(block,
+         static_cast<std::uint32_t>(
+             crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()))),
+         4);
+  put_le(block, static_cast<std::uint32_t>(text.size()), 4);
+  return block;
+}
+
+const std::string kEofBlock = bgzf_block("");
+
+// Text lines of varied length, so that lines cross block and job boundaries everywhere.
+std::string sample_text(std::size_t size, unsigned seed = 1) {
+  std::string text;
+  std::uint32_t x = seed;
+  while (text.size() < size) {
+    x = x * 1103515245 + 12345;
+    const std::size_t length = 1 + (x >> 16) % 150;
+    for (std::size_t i = 0; i < length; ++i) text += "ACGTN\t"[(x >> (i % 13)) % 6];
+    text += '\n';
+  }
+  text.resize(size);
+  return text;
+}
+
+// `text` cut into blocks of the given sizes in turn (the last size repeats), then the EOF block.
+std::string bgzf_file(const std::string& text, const std::vector<std::size_t>& sizes,
+                      bool eof_block = true, int level = 6) {
+  std::string file;
+  std::size_t pos = 0, i = 0;
+  while (pos < text.size()) {
+    const std::size_t size = std::min(sizes[std::min(i++, sizes.size() - 1)], text.size() - pos);
+    file += bgzf_block(text.substr(pos, size), level);
+    pos += size;
+  }
+  if (eof_block) file += kEofBlock;
+  return file;
+}
+
+struct Decoded {
+  std::string bytes;
+  std::optional<std::string> error;
+  bool operator==(const Decoded&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Decoded& d) {
+  std::size_t lines = 0;
+  for (char c : d.bytes) lines += c == '\n';
+  return os << d.bytes.size() << " bytes, " << lines << " lines, last 20 bytes '"
+            << d.bytes.substr(d.bytes.size() - std::min<std::size_t>(20, d.bytes.size()))
+            << "', error " << d.error.value_or("none");
+}
+
+Decoded drain(ByteStream& stream) {
+  Decoded out;
+  for (;;) {
+    auto block = stream.next_block();
+    if (!block) {
+      out.error = block.error().text;
+      return out;
+    }
+    if (block->empty()) return out;
+    out.bytes += *block;
+  }
+}
+
+Decoded serial(const std::string& file) {
+  GzipDecoder decoder(std::make_unique<MemoryStream>(file, file.size()));
+  Decoded out;
+  std::vector<char> buffer(128 * 1024);
+  for (;;) {
+    auto got = decoder.read(buffer.data(), buffer.size());
+    if (!got) {
+      out.error = got.error().text;
+      return out;
+    }
+    if (*got == 0) return out;
+    out.bytes.append(buffer.data(), *got);
+  }
+}
+
+Decoded parallel(const std::string& file, unsigned threads, std::size_t chunk = 1 << 20) {
+  auto stream = make_bgzf_stream(std::make_unique<MemoryStream>(file, chunk), threads);
+  return drain(*stream);
+}
+
+// The parallel decoder with 1 to 4 threads, and through short reads, gives the serial result.
+void expect_as_serial(const std::string& file) {
+  const Decoded expected = serial(file);
+  for (unsigned threads : {1U, 2U, 4U}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    EXPECT_EQ(parallel(file, threads), expected);
+  }
+  EXPECT_EQ(parallel(file, 3, 1000), expected);
+}
+
+TEST(BgzfStreamTest, BlocksOfEverySizeGiveTheText) {
+  const std::string text = sample_text(1500000);
+  const std::vector<std::vector<std::size_t>> layouts = {
+      {65280},  // bgzip's blocks
+      {65536},  // the largest text a block may hold
+      {1, 2, 3, 100, 4095, 4096, 4097, 65535, 65536, 20000},
+      {262144 - 65280, 65280},  // blocks ending exactly on and around the job size
+      {7777},
+      {0, 1000, 0, 0, 50000},  // empty blocks among full ones
+  };
+  for (const auto& sizes : layouts) {
+    SCOPED_TRACE("first block " + std::to_string(sizes[0]));
+    const std::string file = bgzf_file(text, sizes);
+    EXPECT_EQ(serial(file).bytes, text);
+    expect_as_serial(file);
+  }
+  expect_as_serial(bgzf_file(text, {30000}, true, 0));  // stored blocks
+}
+
+TEST(BgzfStreamTest, EndsOfTheInput) {
+  const std::string text = sample_text(400000, 2);
+  const std::string whole = bgzf_file(text, {65280});
+  const struct {
+    std::string name;
+    std::string file;
+  } cases[] = {
+      {"EOF block only", kEofBlock},
+      {"no EOF block", bgzf_file(text, {65280}, false)},
+      {"two files concatenated", whole + bgzf_file(sample_text(300000, 3), {50000})},
+      {"a plain gzip member after the blocks",
+       whole +
+           [] {
+             std::string member("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\xFF", 10);
+             const std::string block = bgzf_block("plain member\n");
+             return member + block.substr(18);
+           }()},
+      {"garbage after the last block", whole + "trailing text\n"},
+      {"a lone byte after the last block", whole + "\x1F"},
+      {"a block header cut short", whole + kEofBlock.substr(0, 14)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_as_serial(c.file);
+  }
+}
+
+TEST(BgzfStreamTest, TruncatedAnywhereInTheLastBlocks) {
+  const std::string text = sample_text(300000, 4);
+  const std::string file = bgzf_file(text, {40000}, false);
+  const std::size_t last_block = file.size() - bgzf_block(text.substr(280000)).size();
+  for (std::size_t cut = last_block - 40; cut < file.size(); cut += 97) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    const std::string truncated = file.substr(0, cut);
+    const Decoded expected = serial(truncated);
+    ASSERT_TRUE(expected.error.has_value());
+    EXPECT_EQ(parallel(truncated, 2), expected);
+    EXPECT_EQ(parallel(truncated, 1), expected);
+  }
+}
+
+TEST(BgzfStreamTest, DamageInAMiddleBlockFallsBackToTheSerialDecoder) {
+  const std::string text = sample_text(1200000, 5);
+  const std::string file = bgzf_file(text, {65280});
+  // The damage goes into the eighth block, in the second job of 256 KiB of text.
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < 7; ++i) start += bgzf_block(text.substr(i * 65280, 65280)).size();
+  const std::size_t block_size = bgzf_block(text.substr(7 * 65280, 65280)).size();
+  // The serial decoder ignores the block size, so damage there leaves the text whole; the
+  // parallel decoder must then find the next block the serial way.
+  const struct {
+    std::string name;
+    std::size_t offset;
+    char flip;
+    bool detected;
+  } damages[] = {
+      {"header magic", start, 'x', true},
+      {"header flags", start + 3, '\x0C', true},
+      {"block size grown", start + 16, '\x0F', false},
+      {"block size shrunk", start + 17, '\x01', false},
+      {"first data byte", start + 18, '\xFF', true},
+      {"data in the middle", start + block_size / 2, '\x5A', true},
+      {"CRC", start + block_size - 8, '\x01', true},
+      {"ISIZE", start + block_size - 3, '\x7F', true},
+  };
+  for (const auto& d : damages) {
+    SCOPED_TRACE(d.name);
+    std::string damaged = file;
+    damaged[d.offset] = static_cast<char>(damaged[d.offset] ^ d.flip);
+    const Decoded expected = serial(damaged);
+    EXPECT_EQ(expected.error.has_value(), d.detected);
+    expect_as_serial(damaged);
+  }
+  // Every byte of one block's data flipped in turn.
+  for (std::size_t offset = start + 18; offset < start + block_size; offset += 311) {
+    std::string damaged = file;
+    damaged[offset] = static_cast<char>(damaged[offset] ^ 0x21);
+    SCOPED_TRACE("flipped at " + std::to_string(offset - start));
+    EXPECT_EQ(parallel(damaged, 2), serial(damaged));
+  }
+}
+
+TEST(BgzfStreamTest, ReadByCopyGivesTheSameBytes) {
+  const std::string text = sample_text(500000, 6);
+  auto stream = make_bgzf_stream(std::make_unique<MemoryStream>(bgzf_file(text, {9999}), 5000), 2);
+  std::string out;
+  char buffer[777];
+  for (;;) {
+    auto got = stream->read(buffer, sizeof buffer);
+    ASSERT_TRUE(got.has_value());
+    if (*got == 0) break;
+    out.append(buffer, *got);
+  }
+  EXPECT_EQ(out, text);
+}
+
+TEST(BgzfStreamTest, StoppingEarlyJoinsTheHelpers) {
+  const std::string file = bgzf_file(sample_text(2000000, 7), {65280});
+  for (unsigned threads : {2U, 4U}) {
+    auto stream = make_bgzf_stream(std::make_unique<MemoryStream>(file, file.size()), threads);
+    auto first = stream->next_block();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_FALSE(first->empty());
+  }  // destroyed with jobs in flight
+}
+
+}  // namespace
+}  // namespace seqvet
