@@ -4,7 +4,6 @@
 #include "input/bgzf_stream.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,57 +12,27 @@
 #include <string>
 #include <vector>
 
-#include "input/gzip_decoder.h"
+#include "input/bgzf_test_util.h"
+
+namespace seqvet::test_support {
+
+// Shown by the test framework when two results differ.
+void PrintTo(const Decoded& d, std::ostream* out) {
+  std::size_t lines = 0;
+  for (char c : d.bytes) lines += c == '\n';
+  *out << d.bytes.size() << " bytes, " << lines << " lines, last 20 bytes '"
+       << d.bytes.substr(d.bytes.size() - std::min<std::size_t>(20, d.bytes.size())) << "', error "
+       << d.error.value_or("none");
+}
+
+}  // namespace seqvet::test_support
 
 namespace seqvet {
 namespace {
 
-// Bytes in memory, handed out at most `chunk` at a time (as a pipe would).
-class MemoryStream final : public ByteStream {
- public:
-  MemoryStream(std::string bytes, std::size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
-  std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override {
-    const std::size_t n = std::min({capacity, chunk_, bytes_.size() - pos_});
-    std::memcpy(out, bytes_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t pos_ = 0;
-  std::size_t chunk_;
-};
-
-void put_le(std::string& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-// One BGZF block of `text`, deflated by zlib at `level` (0 stores it).
-std::string bgzf_block(const std::string& text, int level = 6) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string data(deflateBound(&z, text.size()) + 16, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(data.data());
-  z.avail_out = static_cast<uInt>(data.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  data.resize(z.total_out);
-  deflateEnd(&z);
-  std::string block(
-      "\x1F\x8B\x08\x04\x00\x00\x00\x00\x00\xFF\x06\x00"
-      "BC\x02\x00",
-      16);
-  put_le(block, static_cast<std::uint32_t>(18 + data.size() + 8 - 1), 2);
-  block += data;
-  put_le(block,
-         static_cast<std::uint32_t>(
-             crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()))),
-         4);
-  put_le(block, static_cast<std::uint32_t>(text.size()), 4);
-  return block;
-}
+using test_support::bgzf_block;
+using test_support::Decoded;
+using test_support::MemoryStream;
 
 const std::string kEofBlock = bgzf_block("");
 
@@ -95,51 +64,10 @@ std::string bgzf_file(const std::string& text, const std::vector<std::size_t>& s
   return file;
 }
 
-struct Decoded {
-  std::string bytes;
-  std::optional<std::string> error;
-  bool operator==(const Decoded&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Decoded& d) {
-  std::size_t lines = 0;
-  for (char c : d.bytes) lines += c == '\n';
-  return os << d.bytes.size() << " bytes, " << lines << " lines, last 20 bytes '"
-            << d.bytes.substr(d.bytes.size() - std::min<std::size_t>(20, d.bytes.size()))
-            << "', error " << d.error.value_or("none");
-}
-
-Decoded drain(ByteStream& stream) {
-  Decoded out;
-  for (;;) {
-    auto block = stream.next_block();
-    if (!block) {
-      out.error = block.error().text;
-      return out;
-    }
-    if (block->empty()) return out;
-    out.bytes += *block;
-  }
-}
-
-Decoded serial(const std::string& file) {
-  GzipDecoder decoder(std::make_unique<MemoryStream>(file, file.size()));
-  Decoded out;
-  std::vector<char> buffer(128 * 1024);
-  for (;;) {
-    auto got = decoder.read(buffer.data(), buffer.size());
-    if (!got) {
-      out.error = got.error().text;
-      return out;
-    }
-    if (*got == 0) return out;
-    out.bytes.append(buffer.data(), *got);
-  }
-}
+Decoded serial(const std::string& file) { return test_support::decode_serially(file); }
 
 Decoded parallel(const std::string& file, unsigned threads, std::size_t chunk = 1 << 20) {
-  auto stream = make_bgzf_stream(std::make_unique<MemoryStream>(file, chunk), threads);
-  return drain(*stream);
+  return test_support::decode_in_parallel(file, threads, chunk);
 }
 
 // The parallel decoder with 1 to 4 threads, and through short reads, gives the serial result.
