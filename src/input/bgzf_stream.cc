@@ -109,9 +109,8 @@ class BgzfStream final : public ByteStream {
           continue;
       }
       if (current_ != nullptr) release_current();
-      Job& job = wait_for(next_seq_);
+      Job& job = take_next_job();
       current_ = &job;
-      ++next_seq_;
       const bool whole = job.decoded == job.blocks.size();
       const std::size_t good_text = whole ? job.text_size : job.blocks[job.decoded].text_offset;
       if (!whole || (job.last && !job.ends_input)) {
@@ -192,12 +191,16 @@ class BgzfStream final : public ByteStream {
 
   // --- the reader's side ----------------------------------------------------------------------
 
-  // The job `seq`, decoded; the reader forms and decodes jobs itself rather than wait idle.
-  Job& wait_for(std::uint64_t seq) {
+  // The next job in order, decoded; the reader forms and decodes jobs itself rather than wait
+  // idle.
+  Job& take_next_job() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      Job& job = jobs_[seq % jobs_.size()];
-      if (job.seq == seq && job.state == Job::State::Done) return job;
+      Job& job = jobs_[next_seq_ % jobs_.size()];
+      if (job.seq == next_seq_ && job.state == Job::State::Done) {
+        ++next_seq_;
+        return job;
+      }
       if (work_once(lock, inflater_)) continue;
       reader_waiting_ = true;
       reader_cv_.wait(lock);
