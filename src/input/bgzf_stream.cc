@@ -261,6 +261,7 @@ class BgzfStream final : public ByteStream {
       auto got = input_->read(pending_.data() + have, pending_.size() - have);
       pending_.resize(have + (got ? *got : 0));
       // At the end, and after a read failure (the serial decoder meets it again), no more is read.
+      if (!got) input_failed_ = true;
       if (!got || *got == 0) input_done_ = true;
     }
     return pending_.size() - pending_pos_;
@@ -279,8 +280,8 @@ class BgzfStream final : public ByteStream {
     while (job.text_size < kJobText) {
       const std::size_t available = ensure(12);
       if (available == 0) {
-        job.last = input_done_;
-        job.ends_input = true;
+        job.last = true;
+        job.ends_input = !input_failed_;
         return;
       }
       const std::size_t extent =
@@ -345,6 +346,7 @@ class BgzfStream final : public ByteStream {
   std::vector<char> pending_;  // input read but not yet in a job, from pending_pos_
   std::size_t pending_pos_ = 0;
   bool input_done_ = false;
+  bool input_failed_ = false;  // the input reported an error, left for the serial decoder
 
   // The reader's state.
   BlockInflater inflater_;

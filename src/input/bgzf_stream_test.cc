@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "input/bgzf_test_util.h"
+#include "input/gzip_decoder.h"
 
 namespace seqvet::test_support {
 
@@ -178,6 +179,55 @@ TEST(BgzfStreamTest, DamageInAMiddleBlockFallsBackToTheSerialDecoder) {
     damaged[offset] = static_cast<char>(damaged[offset] ^ 0x21);
     SCOPED_TRACE("flipped at " + std::to_string(offset - start));
     EXPECT_EQ(parallel(damaged, 2), serial(damaged));
+  }
+}
+
+// Delivers `bytes`, then fails with "disk on fire" on every later read.
+class FailingStream final : public ByteStream {
+ public:
+  explicit FailingStream(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override {
+    if (pos_ == bytes_.size()) return std::unexpected(IoError{"disk on fire"});
+    const std::size_t n = std::min(capacity, bytes_.size() - pos_);
+    std::memcpy(out, bytes_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t pos_ = 0;
+};
+
+Decoded drain(ByteStream& stream) {
+  Decoded out;
+  std::vector<char> buffer(128 * 1024);
+  for (;;) {
+    auto got = stream.read(buffer.data(), buffer.size());
+    if (!got) {
+      out.error = got.error().text;
+      return out;
+    }
+    if (*got == 0) return out;
+    out.bytes.append(buffer.data(), *got);
+  }
+}
+
+// A read failure of the input, between blocks or inside one, ends the text where the serial
+// decoder ends it, with the failure's text.
+TEST(BgzfStreamTest, AReadFailureEndsTheTextWithItsError) {
+  const std::string text = sample_text(600000, 8);
+  const std::string file = bgzf_file(text, {65280});
+  const std::size_t first_block = bgzf_block(text.substr(0, 65280)).size();
+  for (std::size_t cut : {std::size_t{0}, first_block, 3 * first_block - 5, file.size() / 2}) {
+    SCOPED_TRACE("failure after " + std::to_string(cut) + " bytes");
+    GzipDecoder serial_decoder(std::make_unique<FailingStream>(file.substr(0, cut)));
+    const Decoded expected = drain(serial_decoder);
+    EXPECT_EQ(expected.error, "disk on fire");
+    for (unsigned threads : {1U, 3U}) {
+      auto stream = make_bgzf_stream(std::make_unique<FailingStream>(file.substr(0, cut)), threads);
+      EXPECT_EQ(drain(*stream), expected);
+    }
   }
 }
 
