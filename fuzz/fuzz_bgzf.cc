@@ -1,7 +1,7 @@
 // The parallel BGZF decoder against the serial decoder over the same bytes: the text delivered and
-// the error that ends it must be identical, with one thread and with several. Inputs are either
-// taken as they are, or cut into BGZF blocks (sizes from the selector) and then damaged at one
-// place chosen by the input.
+// the error that ends it must be identical, on the reader's thread alone and with helpers. Inputs
+// are either taken as they are, or cut into BGZF blocks (sizes from the selector) and then damaged
+// at one place chosen by the input.
 
 #include <cstdint>
 #include <string>
@@ -34,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const auto expected = decode_serially(stored);
-  for (const auto& [threads, chunk] :
-       {std::pair{1U, std::size_t{1} << 20}, {3U, std::size_t{977}}}) {
-    const auto got = decode_in_parallel(stored, threads, chunk);
+  for (const auto& [helpers, chunk] :
+       {std::pair{0U, std::size_t{1} << 20}, {2U, std::size_t{977}}}) {
+    const auto got = decode_in_parallel(stored, helpers, chunk);
     FUZZ_REQUIRE(got.error == expected.error);
     FUZZ_REQUIRE(got.bytes == expected.bytes);
   }

@@ -87,9 +87,9 @@ class ResumedInput final : public ByteStream {
 
 class BgzfStream final : public ByteStream {
  public:
-  BgzfStream(std::unique_ptr<ByteStream> compressed, unsigned threads)
-      : input_(std::move(compressed)), jobs_(2 * std::max(threads, 1U) + 1) {
-    for (unsigned i = 1; i < threads; ++i) helpers_.emplace_back([this] { help(); });
+  BgzfStream(std::unique_ptr<ByteStream> compressed, unsigned helpers)
+      : input_(std::move(compressed)), jobs_(2 * (helpers + 1) + 1) {
+    for (unsigned i = 0; i < helpers; ++i) helpers_.emplace_back([this] { help(); });
   }
 
   ~BgzfStream() override { stop_helpers(); }
@@ -362,8 +362,8 @@ class BgzfStream final : public ByteStream {
 }  // namespace
 
 std::unique_ptr<ByteStream> make_bgzf_stream(std::unique_ptr<ByteStream> compressed,
-                                             unsigned threads) {
-  return std::make_unique<BgzfStream>(std::move(compressed), threads);
+                                             unsigned helpers) {
+  return std::make_unique<BgzfStream>(std::move(compressed), helpers);
 }
 
 }  // namespace seqvet

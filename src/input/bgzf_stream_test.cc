@@ -67,18 +67,19 @@ std::string bgzf_file(const std::string& text, const std::vector<std::size_t>& s
 
 Decoded serial(const std::string& file) { return test_support::decode_serially(file); }
 
-Decoded parallel(const std::string& file, unsigned threads, std::size_t chunk = 1 << 20) {
-  return test_support::decode_in_parallel(file, threads, chunk);
+Decoded parallel(const std::string& file, unsigned helpers, std::size_t chunk = 1 << 20) {
+  return test_support::decode_in_parallel(file, helpers, chunk);
 }
 
-// The parallel decoder with 1 to 4 threads, and through short reads, gives the serial result.
+// The parallel decoder on the reader's thread alone, with 1 and 3 helpers, and through short
+// reads, gives the serial result.
 void expect_as_serial(const std::string& file) {
   const Decoded expected = serial(file);
-  for (unsigned threads : {1U, 2U, 4U}) {
-    SCOPED_TRACE("threads " + std::to_string(threads));
-    EXPECT_EQ(parallel(file, threads), expected);
+  for (unsigned helpers : {0U, 1U, 3U}) {
+    SCOPED_TRACE("helpers " + std::to_string(helpers));
+    EXPECT_EQ(parallel(file, helpers), expected);
   }
-  EXPECT_EQ(parallel(file, 3, 1000), expected);
+  EXPECT_EQ(parallel(file, 2, 1000), expected);
 }
 
 TEST(BgzfStreamTest, BlocksOfEverySizeGiveTheText) {
@@ -136,8 +137,8 @@ TEST(BgzfStreamTest, TruncatedAnywhereInTheLastBlocks) {
     const std::string truncated = file.substr(0, cut);
     const Decoded expected = serial(truncated);
     ASSERT_TRUE(expected.error.has_value());
-    EXPECT_EQ(parallel(truncated, 2), expected);
     EXPECT_EQ(parallel(truncated, 1), expected);
+    EXPECT_EQ(parallel(truncated, 0), expected);
   }
 }
 
@@ -224,8 +225,8 @@ TEST(BgzfStreamTest, AReadFailureEndsTheTextWithItsError) {
     GzipDecoder serial_decoder(std::make_unique<FailingStream>(file.substr(0, cut)));
     const Decoded expected = drain(serial_decoder);
     EXPECT_EQ(expected.error, "disk on fire");
-    for (unsigned threads : {1U, 3U}) {
-      auto stream = make_bgzf_stream(std::make_unique<FailingStream>(file.substr(0, cut)), threads);
+    for (unsigned helpers : {0U, 2U}) {
+      auto stream = make_bgzf_stream(std::make_unique<FailingStream>(file.substr(0, cut)), helpers);
       EXPECT_EQ(drain(*stream), expected);
     }
   }
@@ -247,8 +248,8 @@ TEST(BgzfStreamTest, ReadByCopyGivesTheSameBytes) {
 
 TEST(BgzfStreamTest, StoppingEarlyJoinsTheHelpers) {
   const std::string file = bgzf_file(sample_text(2000000, 7), {65280});
-  for (unsigned threads : {2U, 4U}) {
-    auto stream = make_bgzf_stream(std::make_unique<MemoryStream>(file, file.size()), threads);
+  for (unsigned helpers : {1U, 3U}) {
+    auto stream = make_bgzf_stream(std::make_unique<MemoryStream>(file, file.size()), helpers);
     auto first = stream->next_block();
     ASSERT_TRUE(first.has_value());
     EXPECT_FALSE(first->empty());

@@ -90,10 +90,10 @@ inline Decoded decode_serially(const std::string& stored) {
   }
 }
 
-// What the BGZF decoder on `threads` threads makes of `stored` read `chunk` bytes at a time.
-inline Decoded decode_in_parallel(const std::string& stored, unsigned threads,
+// What the BGZF decoder with `helpers` threads makes of `stored` read `chunk` bytes at a time.
+inline Decoded decode_in_parallel(const std::string& stored, unsigned helpers,
                                   std::size_t chunk = std::size_t{1} << 20) {
-  auto stream = make_bgzf_stream(std::make_unique<MemoryStream>(stored, chunk), threads);
+  auto stream = make_bgzf_stream(std::make_unique<MemoryStream>(stored, chunk), helpers);
   Decoded out;
   for (;;) {
     auto block = stream->next_block();
