@@ -200,20 +200,6 @@ class FailingStream final : public ByteStream {
   std::size_t pos_ = 0;
 };
 
-Decoded drain(ByteStream& stream) {
-  Decoded out;
-  std::vector<char> buffer(128 * 1024);
-  for (;;) {
-    auto got = stream.read(buffer.data(), buffer.size());
-    if (!got) {
-      out.error = got.error().text;
-      return out;
-    }
-    if (*got == 0) return out;
-    out.bytes.append(buffer.data(), *got);
-  }
-}
-
 // A read failure of the input, between blocks or inside one, ends the text where the serial
 // decoder ends it, with the failure's text.
 TEST(BgzfStreamTest, AReadFailureEndsTheTextWithItsError) {
@@ -223,11 +209,11 @@ TEST(BgzfStreamTest, AReadFailureEndsTheTextWithItsError) {
   for (std::size_t cut : {std::size_t{0}, first_block, 3 * first_block - 5, file.size() / 2}) {
     SCOPED_TRACE("failure after " + std::to_string(cut) + " bytes");
     GzipDecoder serial_decoder(std::make_unique<FailingStream>(file.substr(0, cut)));
-    const Decoded expected = drain(serial_decoder);
+    const Decoded expected = test_support::read_to_end(serial_decoder);
     EXPECT_EQ(expected.error, "disk on fire");
     for (unsigned helpers : {0U, 2U}) {
       auto stream = make_bgzf_stream(std::make_unique<FailingStream>(file.substr(0, cut)), helpers);
-      EXPECT_EQ(drain(*stream), expected);
+      EXPECT_EQ(test_support::read_to_end(*stream), expected);
     }
   }
 }

@@ -74,13 +74,12 @@ struct Decoded {
   bool operator==(const Decoded&) const = default;
 };
 
-// What GzipDecoder makes of `stored`, read as a line source reads it.
-inline Decoded decode_serially(const std::string& stored) {
-  GzipDecoder decoder(std::make_unique<MemoryStream>(stored, stored.size()));
+// Everything `stream` delivers, read as a line source reads it, and the error that ends it.
+inline Decoded read_to_end(ByteStream& stream) {
   Decoded out;
   std::vector<char> buffer(128 * 1024);
   for (;;) {
-    auto got = decoder.read(buffer.data(), buffer.size());
+    auto got = stream.read(buffer.data(), buffer.size());
     if (!got) {
       out.error = got.error().text;
       return out;
@@ -88,6 +87,12 @@ inline Decoded decode_serially(const std::string& stored) {
     if (*got == 0) return out;
     out.bytes.append(buffer.data(), *got);
   }
+}
+
+// What GzipDecoder makes of `stored`.
+inline Decoded decode_serially(const std::string& stored) {
+  GzipDecoder decoder(std::make_unique<MemoryStream>(stored, stored.size()));
+  return read_to_end(decoder);
 }
 
 // What the BGZF decoder with `helpers` threads makes of `stored` read `chunk` bytes at a time.
