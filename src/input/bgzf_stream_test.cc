@@ -183,23 +183,6 @@ TEST(BgzfStreamTest, DamageInAMiddleBlockFallsBackToTheSerialDecoder) {
   }
 }
 
-// Delivers `bytes`, then fails with "disk on fire" on every later read.
-class FailingStream final : public ByteStream {
- public:
-  explicit FailingStream(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override {
-    if (pos_ == bytes_.size()) return std::unexpected(IoError{"disk on fire"});
-    const std::size_t n = std::min(capacity, bytes_.size() - pos_);
-    std::memcpy(out, bytes_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t pos_ = 0;
-};
-
 // A read failure of the input, between blocks or inside one, ends the text where the serial
 // decoder ends it, with the failure's text.
 TEST(BgzfStreamTest, AReadFailureEndsTheTextWithItsError) {
@@ -208,11 +191,14 @@ TEST(BgzfStreamTest, AReadFailureEndsTheTextWithItsError) {
   const std::size_t first_block = bgzf_block(text.substr(0, 65280)).size();
   for (std::size_t cut : {std::size_t{0}, first_block, 3 * first_block - 5, file.size() / 2}) {
     SCOPED_TRACE("failure after " + std::to_string(cut) + " bytes");
-    GzipDecoder serial_decoder(std::make_unique<FailingStream>(file.substr(0, cut)));
+    GzipDecoder serial_decoder(
+        std::make_unique<MemoryStream>(file.substr(0, cut), file.size(), "disk on fire"));
     const Decoded expected = test_support::read_to_end(serial_decoder);
     EXPECT_EQ(expected.error, "disk on fire");
     for (unsigned helpers : {0U, 2U}) {
-      auto stream = make_bgzf_stream(std::make_unique<FailingStream>(file.substr(0, cut)), helpers);
+      auto stream = make_bgzf_stream(
+          std::make_unique<MemoryStream>(file.substr(0, cut), file.size(), "disk on fire"),
+          helpers);
       EXPECT_EQ(test_support::read_to_end(*stream), expected);
     }
   }

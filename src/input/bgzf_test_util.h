@@ -20,11 +20,14 @@
 
 namespace seqvet::test_support {
 
-// Bytes in memory, handed out at most `chunk` at a time (as a pipe would).
+// Bytes in memory, handed out at most `chunk` at a time (as a pipe would); after them, the end,
+// or `failure` on every later read when one is given.
 class MemoryStream final : public ByteStream {
  public:
-  MemoryStream(std::string bytes, std::size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
+  MemoryStream(std::string bytes, std::size_t chunk, std::optional<std::string> failure = {})
+      : bytes_(std::move(bytes)), chunk_(chunk), failure_(std::move(failure)) {}
   std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override {
+    if (pos_ == bytes_.size() && failure_) return std::unexpected(IoError{*failure_});
     const std::size_t n = std::min({capacity, chunk_, bytes_.size() - pos_});
     std::memcpy(out, bytes_.data() + pos_, n);
     pos_ += n;
@@ -35,6 +38,7 @@ class MemoryStream final : public ByteStream {
   std::string bytes_;
   std::size_t pos_ = 0;
   std::size_t chunk_;
+  std::optional<std::string> failure_;
 };
 
 inline void put_little_endian(std::string& out, std::uint32_t value, int bytes) {
