@@ -12,27 +12,13 @@ MIB = 1024 * 1024
 TIME_TARGETS = {
     "plain": (2.0, "≤ 2× wc -l"),
     "gz": (1.15, "≤ 1.15× igzip -dc"),
+    "bgz": (0.75, "≤ 0.75× igzip -dc"),
     "fix": (2.0, "≤ 2× cat > out"),
     "fixbgzf": (1.1, "≤ 1.1× igzip -dc | bgzip -@2 -l 6"),
     "fixgz": (1.1, "≤ 1.1× igzip -dc | pigz -6 -p 2"),
     "sort": (None, "—"),
     "small": (3.0, "≤ 3× cat"),
     "pair": (0.6, "≤ 0.6× one after the other"),
-}
-
-
-# The field's tools are not run by this suite. Their throughput on this class of machine (2 cores,
-# page cache warm, medians of 5) as recorded when the benchmark was specified: label ->
-# (command, uncompressed MB, median seconds).
-PEER_FIGURES = {
-    "reads.fastq": ("seqkit stats (seqkit seq -v: 0.71 s)", 500, 0.59),
-    "reads.fastq.gz": ("seqkit seq -v", 500, 3.1),
-    "genome.fa": ("seqkit seq -v", 500, 0.98),
-    "calls.vcf": ("bcftools view -Ou -o /dev/null", 300, 3.0),
-    "aligned.sam": ("samtools view -c", 500, 0.50),
-    "aligned.sam.gz": ("samtools view -c", 500, 2.5),
-    "peaks.bed": ("bedtools merge", 300, 2.1),
-    "genes.gff3": ("gt gff3validator", 300, 18.0),
 }
 
 
@@ -102,6 +88,16 @@ def main():
                 results = json.load(jf)["results"]
             medians = [r["median"] for r in results]
             seqvet = medians[0]
+            if kind == "peer":
+                # seqvet first, then the field's tools on the same file in the same run.
+                fastest = min(results[1:], key=lambda r: r["median"])
+                others = ", ".join(f"{r['command']} {fmt_s(r['median'])}" for r in results[1:])
+                peers.append([label, fmt_s(seqvet), others, fastest["command"],
+                              f"{fastest['median'] / seqvet:.1f}×" if seqvet > 0 else "—"])
+                continue
+            if kind == "bgz" and len(results) > 2 and seqvet >= medians[2]:
+                misses.append(f"{label}: time {seqvet / medians[2]:.2f}× {results[2]['command']} "
+                              "(must be faster)")
             target, target_text = TIME_TARGETS[kind]
             mb = fmt_mb(file_bytes) if file_bytes == data_bytes else f"{fmt_mb(file_bytes)} ({fmt_mb(data_bytes)})"
             for i, r in enumerate(results):
@@ -120,11 +116,6 @@ def main():
                         misses.append(f"{label}: memory {peak_kib / 1024:.1f} MiB ({mem_text})")
                     peak_text = f"{peak_kib / 1024:.1f}" if peak_kib is not None else "—"
                     mem_cell = f"{mem_text} {mem_verdict}".strip()
-                    if label in PEER_FIGURES and med > 0:
-                        command, peer_mb, peer_s = PEER_FIGURES[label]
-                        ours = data_bytes / 1e6 / med
-                        theirs = peer_mb / peer_s
-                        peers.append([label, command, f"{theirs:.0f}", f"{ours:.0f}", f"{ours / theirs:.1f}×"])
                     rows.append([label, mb, r["command"], fmt_s(med), f"{sd:.3f}", mbps,
                                  f"{ratio:.2f}", f"{target_text}{verdict}", peak_text, mem_cell])
                 else:
@@ -160,9 +151,10 @@ def main():
         out.append("| " + " | ".join(c.replace("|", "\\|") for c in r) + " |")
     out.append("")
     if peers:
-        out.append("Peers (not run here; throughput recorded for them on this class of machine):")
+        out.append("The field's tools on the same files, in the same run (median seconds); speed-up = "
+                   "the fastest tool's median / seqvet's:")
         out.append("")
-        peer_head = ["file", "peer command", "peer MB/s", "seqvet MB/s", "seqvet speed-up"]
+        peer_head = ["file", "seqvet check", "tools", "fastest", "seqvet speed-up"]
         out.append("| " + " | ".join(peer_head) + " |")
         out.append("|" + "|".join(["---"] * len(peer_head)) + "|")
         for r in peers:

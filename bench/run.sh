@@ -37,6 +37,12 @@ command -v g++ >/dev/null || need_pkgs+=(g++)
 [ -e /usr/include/zlib.h ] || need_pkgs+=(zlib1g-dev)
 command -v gzip >/dev/null || need_pkgs+=(gzip)
 command -v python3 >/dev/null || need_pkgs+=(python3)
+# The field's tools, run on the same files for comparison.
+command -v seqkit >/dev/null || need_pkgs+=(seqkit)
+command -v bcftools >/dev/null || need_pkgs+=(bcftools)
+command -v samtools >/dev/null || need_pkgs+=(samtools)
+command -v bedtools >/dev/null || need_pkgs+=(bedtools)
+command -v gt >/dev/null || need_pkgs+=(genometools)
 if [ ${#need_pkgs[@]} -gt 0 ]; then
     log "installing ${need_pkgs[*]}"
     SUDO=$([ "$(id -u)" = 0 ] || echo sudo)
@@ -135,11 +141,48 @@ for f in "${PLAIN[@]}"; do COMPRESSED+=("$f.gz"); done
 COMPRESSED+=(reads.fastq.bgz calls.vcf.bgz)
 for f in "${COMPRESSED[@]}"; do
     log "check $f (compressed)"
+    # BGZF is also decoded by htslib on two threads.
+    bgzip_row=()
+    case $f in *.bgz) bgzip_row=(-n "bgzip -dc -@ 2" "bgzip -dc -@ 2 $f > /dev/null") ;; esac
     run_hf "$JSON/gz-$f.json" \
         -n "seqvet check" "$SEQVET check $f" \
-        -n "igzip -dc" "igzip -dc $f > /dev/null"
-    add_row gz "$f" "$(size_of "$f")" "$(size_of "${f%.*}")" "$JSON/gz-$f.json" \
+        -n "igzip -dc" "igzip -dc $f > /dev/null" "${bgzip_row[@]}"
+    kind=gz
+    case $f in *.bgz) kind=bgz ;; esac
+    add_row $kind "$f" "$(size_of "$f")" "$(size_of "${f%.*}")" "$JSON/gz-$f.json" \
         "$(peak_kib "$SEQVET check $f")" "$(longest_line "$f")" "$(clean_status "$f")" ""
+done
+
+# ---------------------------------------------------------------- the field's tools
+# seqvet beside the reference tools of each format on the same files; the report sets seqvet
+# against the fastest of them.
+peer_commands() {  # prints "name<TAB>command" lines for file $1
+    local f=$1
+    case $f in
+    *.fastq | *.fastq.gz | *.fastq.bgz | *.fa | *.fa.gz)
+        printf '%s\t%s\n' "seqkit stats" "seqkit stats -j 2 $f > /dev/null" \
+            "seqkit seq -v" "seqkit seq -v -j 2 $f > /dev/null" ;;
+    *.vcf | *.vcf.gz | *.vcf.bgz)
+        printf '%s\t%s\n' "bcftools view" "bcftools view -Ou -o /dev/null $f" \
+            "bcftools view --threads 2" "bcftools view --threads 2 -Ou -o /dev/null $f" ;;
+    *.sam | *.sam.gz)
+        printf '%s\t%s\n' "samtools view -c" "samtools view -c $f > /dev/null" \
+            "samtools view -c -@ 2" "samtools view -c -@ 2 $f > /dev/null" ;;
+    *.bed | *.bed.gz)
+        printf '%s\t%s\n' "bedtools merge" "bedtools merge -i $f > /dev/null" ;;
+    *.gff3 | *.gff3.gz)
+        printf '%s\t%s\n' "gt gff3validator" "gt gff3validator $f > /dev/null" ;;
+    esac
+    case $f in *.bgz) printf '%s\t%s\n' "bgzip -dc -@ 2" "bgzip -dc -@ 2 $f > /dev/null" ;; esac
+}
+for f in "${PLAIN[@]}" "${COMPRESSED[@]}"; do
+    args=(-n "seqvet check" "$SEQVET check $f")
+    while IFS=$'\t' read -r name command; do args+=(-n "$name" "$command"); done < <(peer_commands "$f")
+    [ ${#args[@]} -gt 3 ] || continue
+    log "peers on $f"
+    run_hf "$JSON/peer-$f.json" "${args[@]}"
+    plain=${f%.gz}
+    add_row peer "$f" "$(size_of "$f")" "$(size_of "${plain%.bgz}")" "$JSON/peer-$f.json" "-" "-" "-" ""
 done
 
 # ---------------------------------------------------------------- fix (CR LF)
@@ -270,7 +313,7 @@ python3 "$HERE/report.py" "$MANIFEST" --findings "$FINDINGS_MANIFEST" \
     --flags "${build_type:-?}: ${flags:-?}" \
     --machine "$(nproc) cores, $model, $mem, $(uname -sr)" \
     --load "$load_start at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end" \
-    --tools "$(hyperfine --version), $(igzip --version 2>&1 | head -1), $(cat --version | head -1), bgzip $(bgzip --version | head -1 | awk '{print $NF}'), $(pigz --version 2>&1 | head -1)" \
+    --tools "$(hyperfine --version), $(igzip --version 2>&1 | head -1), $(cat --version | head -1), bgzip $(bgzip --version | head -1 | awk '{print $NF}'), $(pigz --version 2>&1 | head -1), seqkit $(seqkit version | awk '{print $NF}'), bcftools $(bcftools --version | head -1 | awk '{print $NF}'), samtools $(samtools --version | head -1 | awk '{print $NF}'), $(bedtools --version), gt $(gt --version | head -1 | awk '{print $NF}')" \
     --size-mb "$BENCH_SIZE_MB" --runs "$BENCH_RUNS" --warmup "$BENCH_WARMUP" >"$result"
 cat "$result"
 log "result written to ${result#"$ROOT"/}; raw hyperfine JSON in $JSON"

@@ -77,6 +77,10 @@ def main():
     small_raw = [b for b in raw if len(b) <= 4096]
     write("fuzz_detect_format", spread(everything + small_raw[:200]))
     write("fuzz_line_source", [bytes([s]) + b for s in (0, 4, 12) for b in spread(raw, 130)])
+    # BGZF of the text in blocks of each size, undamaged (damage byte 0) and damaged.
+    write("fuzz_bgzf", [bytes([s]) + d + b for s in (0x81, 0x85, 0x89, 0x63)
+                        for d in (bytes(4), b"\x00\x00\x40\x21")
+                        for b in spread(raw, 40)])
     for fmt, blobs in by_format.items():
         write("fuzz_lint_" + fmt, [bytes([s]) + b for s in (0, 0x91) for b in spread(blobs, 200)])
     tabular = []

@@ -8,7 +8,7 @@ FUZZ_DIR=${FUZZ_DIR:-build-fuzz}
 FUZZ_SECONDS=${FUZZ_SECONDS:-180}
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then
-  TARGETS=(fuzz_line_source fuzz_detect_format fuzz_lint_vcf fuzz_lint_fastq fuzz_lint_fasta
+  TARGETS=(fuzz_line_source fuzz_bgzf fuzz_detect_format fuzz_lint_vcf fuzz_lint_fastq fuzz_lint_fasta
            fuzz_lint_bed fuzz_lint_gff3 fuzz_lint_gtf fuzz_lint_sam fuzz_fix_tabular
            fuzz_fix_fastq fuzz_fix_fasta)
 fi

@@ -2,6 +2,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -39,9 +40,14 @@ std::expected<CheckSummary, CheckError> run_check(const std::vector<std::string>
   auto paths = collect_input_paths(files);
   if (!paths) return std::unexpected(paths.error());
 
-  // With fewer files than processors a core would idle: decode gzip input on a helper thread.
+  // With fewer files than processors a core would idle: decode gzip input on a helper thread,
+  // and share the processors left over among the files' BGZF blocks.
   InputOptions input;
-  input.background_decoding = paths->size() < static_cast<std::size_t>(omp_get_max_threads());
+  const auto workers = static_cast<std::size_t>(omp_get_max_threads());
+  input.background_decoding = paths->size() < workers;
+  if (input.background_decoding) {
+    input.bgzf_threads = static_cast<unsigned>(workers / std::max<std::size_t>(paths->size(), 1));
+  }
   CheckSummary summary;
   summary.file_reports = parallel_map<FileReport>(paths->size(), [&](std::size_t i) {
     const InputPath& path = (*paths)[i];

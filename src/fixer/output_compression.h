@@ -9,10 +9,6 @@ namespace seqvet {
 // How the output of a fix is written: like its input, plain, one gzip member, or BGZF.
 enum class OutputCompression { Plain, Gzip, Bgzf };
 
-// Whether `head`, the first bytes of a file, begin a BGZF block: a gzip member header with the
-// extra field that carries the "BC" subfield (the compressed block size) among its subfields.
-bool is_bgzf_header(std::string_view head);
-
 // The compression of the output for an input that starts with `head`: BGZF for BGZF, gzip for
 // other gzip data (magic bytes 1F 8B); otherwise gzip when the name ends in ".gz" or ".bgz" (any
 // case), even for plain content, else plain.

@@ -17,27 +17,6 @@ std::string header_with_extra(const std::string& extra) {
 
 const std::string kBcSubfield("BC\x02\x00\x1B\x00", 6);
 
-TEST(OutputCompressionTest, BgzfIsTheBcSubfieldInTheFirstHeader) {
-  const struct {
-    std::string name;
-    std::string head;
-    bool bgzf;
-  } cases[] = {
-      {"bgzip's header", header_with_extra(kBcSubfield), true},
-      {"BC after another subfield", header_with_extra(std::string("XY\x01\x00z", 5) + kBcSubfield),
-       true},
-      {"plain gzip header", std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\xFF", 10), false},
-      {"extra field without BC", header_with_extra(std::string("XY\x02\x00zz", 6)), false},
-      {"BC of the wrong length", header_with_extra(std::string("BC\x04\x00zzzz", 8)), false},
-      {"extra field cut short", header_with_extra(kBcSubfield).substr(0, 15), false},
-      {"not gzip", "BC\x02\x00 plain text", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(is_bgzf_header(c.head), c.bgzf);
-  }
-}
-
 TEST(OutputCompressionTest, GzipContentOrElseAGzipName) {
   const struct {
     std::string head;

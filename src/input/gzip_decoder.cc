@@ -138,6 +138,10 @@ std::expected<std::size_t, IoError> GzipDecoder::read(char* out, std::size_t cap
       std::uint8_t* rest = s.inflate.next_in;
       const std::uint32_t rest_size = s.inflate.avail_in;
       isal_inflate_reset(&s.inflate);
+      // The reset keeps the member's text in ISA-L's history buffer, where a corrupt member's
+      // back-reference past its own start would find it: each member starts as from a new
+      // decoder, so that its bytes never depend on the member before it.
+      std::memset(s.inflate.tmp_out_buffer, 0, sizeof s.inflate.tmp_out_buffer);
       s.inflate.crc_flag = ISAL_GZIP;
       s.inflate.next_in = rest;
       s.inflate.avail_in = rest_size;

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,26 @@ TEST_F(GzipDecoderTest, BytesDecodedBeforeAFaultAreDelivered) {
   EXPECT_EQ(read.bytes.size(), first.size());
   EXPECT_TRUE(read.bytes == first);
   EXPECT_EQ(read.error, "corrupt deflate stream");
+}
+
+// What a damaged member yields before its fault is found depends on its own bytes only, not on
+// the text of the member before it (ISA-L keeps that text as history across a reset). Here the
+// damage sets FNAME, so decoding starts inside the DEFLATE data, after the first zero byte.
+TEST_F(GzipDecoderTest, ADamagedMemberYieldsTheSameWhateverPrecedesIt) {
+  const std::string before[] = {numbered_lines("first ", 9000), numbered_lines("other ", 7000), ""};
+  for (int seed = 0; seed < 24; ++seed) {
+    std::string damaged = gzip_member({numbered_lines(std::to_string(seed) + "ACGTN\t", 5000)});
+    damaged[3] = 0x08;
+    std::optional<Read> reference;
+    for (const auto& text : before) {
+      const Read read = read_all(text.empty() ? damaged : gzip_member({text}) + damaged);
+      ASSERT_TRUE(read.bytes.compare(0, text.size(), text) == 0);
+      const Read tail{read.bytes.substr(text.size()), read.error};
+      if (!reference) reference = tail;
+      EXPECT_EQ(tail.bytes, reference->bytes) << "seed " << seed;
+      EXPECT_EQ(tail.error, reference->error) << "seed " << seed;
+    }
+  }
 }
 
 // A member header crossing the end of the 32 KiB input buffer, at every offset of the header:

@@ -7,6 +7,9 @@ struct InputOptions {
   // Decode gzip input on a helper thread a few blocks ahead of the reader: worth it when a core
   // would otherwise idle (fewer files than processors).
   bool background_decoding = false;
+  // Threads that decode a BGZF file's blocks besides the reader's own, which decodes too rather
+  // than wait; 0 keeps BGZF on the serial decoder (background_decoding applies then).
+  unsigned bgzf_threads = 0;
 };
 
 }  // namespace seqvet

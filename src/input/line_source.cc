@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "input/background_stream.h"
+#include "input/bgzf_header.h"
+#include "input/bgzf_stream.h"
 #include "input/gzip_decoder.h"
 #include "input/hts_stream.h"
 #include "utils/byte_scan.h"
@@ -15,6 +17,11 @@ namespace seqvet {
 namespace {
 
 constexpr std::size_t kReadBufferSize = 128 * 1024;
+
+// Whether the file starts with a BGZF block header, looked at without consuming it.
+bool starts_with_bgzf_block(InputFile& file) {
+  return is_bgzf_header(file.peek(bgzf_header_extent(file.peek(12))));
+}
 
 }  // namespace
 
@@ -139,6 +146,10 @@ LineSource open_input(InputFile file, const std::string& name, InputOptions opti
   }
   const std::string_view magic = file.peek(2);
   const bool gzip = magic.size() == 2 ? magic == "\x1F\x8B" : has_gzip_name(name);
+  if (gzip && options.bgzf_threads > 0 && starts_with_bgzf_block(file)) {
+    return LineSource(
+        make_bgzf_stream(std::make_unique<InputFile>(std::move(file)), options.bgzf_threads));
+  }
   auto raw = std::make_unique<InputFile>(std::move(file));
   if (!gzip) return LineSource(std::move(raw));
   std::unique_ptr<ByteStream> decoder = std::make_unique<GzipDecoder>(std::move(raw));

@@ -1,0 +1,369 @@
+#include "input/bgzf_stream.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "input/bgzf_header.h"
+#include "input/block_inflater.h"
+#include "input/gzip_decoder.h"
+
+namespace seqvet {
+namespace {
+
+// A job is a run of whole blocks decoded by one thread: about this much text, so that threads
+// meet once per few blocks rather than once per block.
+constexpr std::size_t kJobText = 256 * 1024;
+// The largest text of one BGZF block (ISIZE).
+constexpr std::size_t kMaxBlockText = 64 * 1024;
+// Compressed input is read this much at a time.
+constexpr std::size_t kReadSize = 128 * 1024;
+// The read size of the serial decoder once it takes over (that of a line source's buffer).
+constexpr std::size_t kSerialReadSize = 128 * 1024;
+// A member's trailer: CRC-32 and ISIZE.
+constexpr std::size_t kTrailerSize = 8;
+constexpr std::uint64_t kNoJob = std::numeric_limits<std::uint64_t>::max();
+
+std::uint32_t little_endian_32(const char* p) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
+  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+// One BGZF block of a job: where it lies in the job's compressed bytes and in its text.
+struct Block {
+  std::size_t offset;       // in Job::compressed
+  std::size_t size;         // header, data and trailer
+  std::size_t header_size;  // where the DEFLATE data starts
+  std::size_t text_offset;  // in Job::text
+  std::uint32_t text_size;
+  std::uint32_t crc;
+};
+
+struct Job {
+  enum class State { Free, Working, Done };
+  State state = State::Free;
+  std::uint64_t seq = kNoJob;
+  std::vector<char> compressed;  // whole blocks, as read
+  std::vector<Block> blocks;
+  std::unique_ptr<char[]> text = std::make_unique<char[]>(kJobText + kMaxBlockText);
+  std::size_t text_size = 0;
+  std::size_t decoded = 0;  // blocks decoded and checked, from the first
+  // No job follows this one: after its blocks the input ends (`ends_input`) or goes on with
+  // something the scanner would not take as a block, decoded serially.
+  bool last = false;
+  bool ends_input = false;
+};
+
+// Compressed bytes kept in memory, then the rest of the input: what the serial decoder reads
+// when it takes over.
+class ResumedInput final : public ByteStream {
+ public:
+  ResumedInput(std::vector<char> kept, std::unique_ptr<ByteStream> rest)
+      : kept_(std::move(kept)), rest_(std::move(rest)) {}
+
+  std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override {
+    if (pos_ < kept_.size()) {
+      const std::size_t n = std::min(capacity, kept_.size() - pos_);
+      std::memcpy(out, kept_.data() + pos_, n);
+      pos_ += n;
+      return n;
+    }
+    return rest_->read(out, capacity);
+  }
+
+ private:
+  std::vector<char> kept_;
+  std::size_t pos_ = 0;
+  std::unique_ptr<ByteStream> rest_;
+};
+
+class BgzfStream final : public ByteStream {
+ public:
+  BgzfStream(std::unique_ptr<ByteStream> compressed, unsigned helpers)
+      : input_(std::move(compressed)), jobs_(2 * (helpers + 1) + 1) {
+    for (unsigned i = 0; i < helpers; ++i) helpers_.emplace_back([this] { help(); });
+  }
+
+  ~BgzfStream() override { stop_helpers(); }
+
+  bool lends_blocks() const override { return true; }
+
+  std::expected<std::string_view, IoError> next_block() override {
+    for (;;) {
+      if (serial_) return next_serial_block();
+      switch (after_) {
+        case After::NextJob:
+          break;
+        case After::End:
+          return std::string_view();
+        case After::Serial:
+          switch_to_serial();
+          continue;
+      }
+      if (current_ != nullptr) release_current();
+      Job& job = take_next_job();
+      current_ = &job;
+      const bool whole = job.decoded == job.blocks.size();
+      const std::size_t good_text = whole ? job.text_size : job.blocks[job.decoded].text_offset;
+      if (!whole || (job.last && !job.ends_input)) {
+        after_ = After::Serial;
+        serial_job_ = &job;
+        serial_block_ = job.decoded;
+      } else if (job.last) {
+        after_ = After::End;
+      }
+      if (good_text > 0) return std::string_view(job.text.get(), good_text);
+    }
+  }
+
+  std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override {
+    while (lent_.empty()) {
+      auto block = next_block();
+      if (!block) return std::unexpected(block.error());
+      if (block->empty()) return 0;
+      lent_ = *block;
+    }
+    const std::size_t n = std::min(capacity, lent_.size());
+    std::memcpy(out, lent_.data(), n);
+    lent_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  enum class After { NextJob, End, Serial };
+
+  // --- shared between the reader and the helpers, under mutex_ -------------------------------
+
+  // Forms the next job from the input and decodes it, when a job slot is free and no other thread
+  // is reading the input. Called with the lock held; returns with it held.
+  bool work_once(std::unique_lock<std::mutex>& lock, BlockInflater& inflater) {
+    if (forming_ || scan_stopped_ || next_form_ >= released_ + jobs_.size()) return false;
+    Job& job = jobs_[next_form_ % jobs_.size()];
+    job.seq = next_form_++;
+    job.state = Job::State::Working;
+    forming_ = true;
+    lock.unlock();
+    form(job);
+    lock.lock();
+    forming_ = false;
+    if (job.last) scan_stopped_ = true;
+    if (!scan_stopped_) wake_one_helper();
+    lock.unlock();
+    decode(job, inflater);
+    lock.lock();
+    job.state = Job::State::Done;
+    if (reader_waiting_ && job.seq == next_seq_) reader_cv_.notify_one();
+    return true;
+  }
+
+  void wake_one_helper() {
+    if (helpers_waiting_ > 0) helpers_cv_.notify_one();
+  }
+
+  void help() {
+    BlockInflater inflater;
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+      if (work_once(lock, inflater)) continue;
+      ++helpers_waiting_;
+      helpers_cv_.wait(lock);
+      --helpers_waiting_;
+    }
+  }
+
+  void stop_helpers() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    helpers_cv_.notify_all();
+    for (auto& helper : helpers_) helper.join();
+    helpers_.clear();
+  }
+
+  // --- the reader's side ----------------------------------------------------------------------
+
+  // The next job in order, decoded; the reader forms and decodes jobs itself rather than wait
+  // idle.
+  Job& take_next_job() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      Job& job = jobs_[next_seq_ % jobs_.size()];
+      if (job.seq == next_seq_ && job.state == Job::State::Done) {
+        ++next_seq_;
+        return job;
+      }
+      if (work_once(lock, inflater_)) continue;
+      reader_waiting_ = true;
+      reader_cv_.wait(lock);
+      reader_waiting_ = false;
+    }
+  }
+
+  void release_current() {
+    std::lock_guard lock(mutex_);
+    current_->state = Job::State::Free;
+    current_ = nullptr;
+    ++released_;
+    wake_one_helper();
+  }
+
+  // From the first block of serial_job_ not decoded, the rest of the input goes to GzipDecoder:
+  // the compressed bytes already read (that block on, the later jobs, the scanner's pending
+  // bytes), then the input itself.
+  void switch_to_serial() {
+    stop_helpers();  // every job formed is now complete, and the input is no longer read
+    std::vector<char> kept;
+    const Job& first = *serial_job_;
+    const std::size_t from = serial_block_ < first.blocks.size()
+                                 ? first.blocks[serial_block_].offset
+                                 : first.compressed.size();
+    kept.insert(kept.end(), first.compressed.begin() + static_cast<std::ptrdiff_t>(from),
+                first.compressed.end());
+    for (std::uint64_t seq = first.seq + 1; seq < next_form_; ++seq) {
+      const Job& job = jobs_[seq % jobs_.size()];
+      kept.insert(kept.end(), job.compressed.begin(), job.compressed.end());
+    }
+    kept.insert(kept.end(), pending_.begin() + static_cast<std::ptrdiff_t>(pending_pos_),
+                pending_.end());
+    serial_ = std::make_unique<GzipDecoder>(
+        std::make_unique<ResumedInput>(std::move(kept), std::move(input_)));
+    serial_buffer_ = std::make_unique<char[]>(kSerialReadSize);
+  }
+
+  std::expected<std::string_view, IoError> next_serial_block() {
+    auto got = serial_->read(serial_buffer_.get(), kSerialReadSize);
+    if (!got) return std::unexpected(got.error());
+    return std::string_view(serial_buffer_.get(), *got);
+  }
+
+  // --- the scanner: only the thread that holds forming_ -------------------------------------
+
+  // Makes at least `count` input bytes available in pending_, unless the input ends or fails
+  // first; returns how many are available.
+  std::size_t ensure(std::size_t count) {
+    while (pending_.size() - pending_pos_ < count && !input_done_) {
+      if (pending_pos_ > 0) {
+        pending_.erase(pending_.begin(),
+                       pending_.begin() + static_cast<std::ptrdiff_t>(pending_pos_));
+        pending_pos_ = 0;
+      }
+      const std::size_t have = pending_.size();
+      pending_.resize(have + std::max(kReadSize, count - have));
+      auto got = input_->read(pending_.data() + have, pending_.size() - have);
+      pending_.resize(have + (got ? *got : 0));
+      // At the end, and after a read failure (the serial decoder meets it again), no more is read.
+      if (!got) input_failed_ = true;
+      if (!got || *got == 0) input_done_ = true;
+    }
+    return pending_.size() - pending_pos_;
+  }
+
+  // Takes whole blocks from the input into `job` until it holds about kJobText of text. Stops
+  // at the end of the input, and before anything that is not a plain BGZF block whose bytes are
+  // all there (the serial decoder will judge it).
+  void form(Job& job) {
+    job.compressed.clear();
+    job.blocks.clear();
+    job.text_size = 0;
+    job.decoded = 0;
+    job.last = false;
+    job.ends_input = false;
+    while (job.text_size < kJobText) {
+      const std::size_t available = ensure(12);
+      if (available == 0) {
+        job.last = true;
+        job.ends_input = !input_failed_;
+        return;
+      }
+      const std::size_t extent =
+          bgzf_header_extent(std::string_view(pending_.data() + pending_pos_, available));
+      const std::size_t header_available = ensure(extent);
+      const char* head = pending_.data() + pending_pos_;
+      const auto header = read_bgzf_header(std::string_view(head, header_available));
+      if (!header || header->header_size == 0 ||
+          header->block_size < header->header_size + kTrailerSize ||
+          ensure(header->block_size) < header->block_size) {
+        job.last = true;
+        return;
+      }
+      head = pending_.data() + pending_pos_;
+      const std::uint32_t text_size = little_endian_32(head + header->block_size - 4);
+      if (text_size > kMaxBlockText) {
+        job.last = true;
+        return;
+      }
+      Block block;
+      block.offset = job.compressed.size();
+      block.size = header->block_size;
+      block.header_size = header->header_size;
+      block.text_offset = job.text_size;
+      block.text_size = text_size;
+      block.crc = little_endian_32(head + header->block_size - 8);
+      job.compressed.insert(job.compressed.end(), head, head + header->block_size);
+      job.blocks.push_back(block);
+      job.text_size += text_size;
+      pending_pos_ += header->block_size;
+    }
+  }
+
+  static void decode(Job& job, BlockInflater& inflater) {
+    for (const Block& block : job.blocks) {
+      const std::string_view data(job.compressed.data() + block.offset + block.header_size,
+                                  block.size - block.header_size - kTrailerSize);
+      if (!inflater.inflate(data, job.text.get() + block.text_offset, block.text_size, block.crc)) {
+        return;
+      }
+      ++job.decoded;
+    }
+  }
+
+  std::unique_ptr<ByteStream> input_;
+
+  std::mutex mutex_;
+  std::condition_variable reader_cv_;
+  std::condition_variable helpers_cv_;
+  std::vector<Job> jobs_;        // job `seq` lives in jobs_[seq % size]
+  std::uint64_t next_form_ = 0;  // the next job to form
+  std::uint64_t released_ = 0;   // jobs the reader is done with
+  std::uint64_t next_seq_ = 0;   // the job the reader takes next
+  bool forming_ = false;         // a thread is reading the input
+  bool scan_stopped_ = false;    // the last job is formed
+  bool stopping_ = false;
+  bool reader_waiting_ = false;
+  int helpers_waiting_ = 0;
+  std::vector<std::thread> helpers_;
+
+  // The scanner's state (see form()).
+  std::vector<char> pending_;  // input read but not yet in a job, from pending_pos_
+  std::size_t pending_pos_ = 0;
+  bool input_done_ = false;
+  bool input_failed_ = false;  // the input reported an error, left for the serial decoder
+
+  // The reader's state.
+  BlockInflater inflater_;
+  Job* current_ = nullptr;  // the job whose text was lent last
+  After after_ = After::NextJob;
+  const Job* serial_job_ = nullptr;
+  std::size_t serial_block_ = 0;
+  std::unique_ptr<ByteStream> serial_;
+  std::unique_ptr<char[]> serial_buffer_;
+  std::string_view lent_;  // what read() has not yet copied out
+};
+
+}  // namespace
+
+std::unique_ptr<ByteStream> make_bgzf_stream(std::unique_ptr<ByteStream> compressed,
+                                             unsigned helpers) {
+  return std::make_unique<BgzfStream>(std::move(compressed), helpers);
+}
+
+}  // namespace seqvet

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+
+#include "input/byte_stream.h"
+
+namespace seqvet {
+
+// Decodes BGZF input (gzip members that announce their compressed size, each at most 64 KiB of
+// text) on `helpers` threads of its own and on the reader's thread whenever it would otherwise
+// wait, and hands the text out in order. Blocks are decoded whole and checked against their
+// trailers; from the first block that is not a plain BGZF block or fails to decode or check, the
+// rest of the input is decoded by GzipDecoder, so the bytes delivered and the error that ends
+// them are those of GzipDecoder over the whole input. Memory: a few blocks of text per thread.
+std::unique_ptr<ByteStream> make_bgzf_stream(std::unique_ptr<ByteStream> compressed,
+                                             unsigned helpers);
+
+}  // namespace seqvet
