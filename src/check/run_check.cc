@@ -1,36 +1,50 @@
 #include "check/run_check.h"
 
-#include <omp.h>
-
 #include <chrono>
 #include <exception>
 
 #include "check/parallel_map.h"
 #include "format/lint_file.h"
+#include "input/input_file.h"
 #include "linters/read_failure.h"
 
 namespace seqvet {
 namespace {
 
-FileReport unreadable_file_report(const std::string& path, const IoError& error) {
+FileReport unreadable_file_report(const std::string& path, const IoError& error,
+                                  const CheckOptions& options) {
   FileReport report;
   report.path = path;
-  report.add(read_failure_diagnostic(path, 0, error));
+  if (options.rules.allows("GLB002")) report.add(read_failure_diagnostic(path, 0, error));
   return report;
+}
+
+// The worker boundary: nothing may escape a worker, so a failure (out of memory) becomes this
+// file's read failure rather than the end of the run.
+template <class Lint>
+FileReport guarded(const std::string& path, const CheckOptions& options, Lint&& lint) {
+  try {
+    auto report = lint();
+    if (!report) return unreadable_file_report(path, report.error(), options);
+    return std::move(*report);
+  } catch (const std::exception& e) {
+    return unreadable_file_report(path, IoError{e.what()}, options);
+  }
+}
+
+FileReport check_standard_input(const std::string& path, const CheckOptions& options,
+                                InputOptions input) {
+  return guarded(path, options, [&]() -> std::expected<FileReport, IoError> {
+    auto file = InputFile::standard_input();
+    if (!file) return std::unexpected(file.error());
+    return lint_input(path, open_input(std::move(*file), path, input), options);
+  });
 }
 
 }  // namespace
 
 FileReport check_file(const std::string& path, const CheckOptions& options, InputOptions input) {
-  // The worker boundary: nothing may escape a worker, so a failure (out of memory) becomes this
-  // file's read failure rather than the end of the run.
-  try {
-    auto report = lint_file(path, options, input);
-    if (!report) return unreadable_file_report(path, report.error());
-    return std::move(*report);
-  } catch (const std::exception& e) {
-    return unreadable_file_report(path, IoError{e.what()});
-  }
+  return guarded(path, options, [&] { return lint_file(path, options, input); });
 }
 
 std::expected<CheckSummary, CheckError> run_check(const std::vector<std::string>& files,
@@ -39,13 +53,15 @@ std::expected<CheckSummary, CheckError> run_check(const std::vector<std::string>
   auto paths = collect_input_paths(files);
   if (!paths) return std::unexpected(paths.error());
 
-  // With fewer files than processors a core would idle: decode gzip input on a helper thread.
+  const int workers = worker_count(options.threads);
+  // With fewer files than workers a core would idle: decode gzip input on a helper thread.
   InputOptions input;
-  input.background_decoding = paths->size() < static_cast<std::size_t>(omp_get_max_threads());
+  input.background_decoding = paths->size() < static_cast<std::size_t>(workers);
   CheckSummary summary;
-  summary.file_reports = parallel_map<FileReport>(paths->size(), [&](std::size_t i) {
+  summary.file_reports = parallel_map<FileReport>(paths->size(), workers, [&](std::size_t i) {
     const InputPath& path = (*paths)[i];
-    if (path.open_error) return unreadable_file_report(path.path, *path.open_error);
+    if (path.open_error) return unreadable_file_report(path.path, *path.open_error, options);
+    if (path.standard_input) return check_standard_input(path.path, options, input);
     return check_file(path.path, options, input);
   });
   summary.files_checked = summary.file_reports.size();

@@ -27,7 +27,8 @@ int run_check_command(const CheckCommand& command) {
                              summary.error().text));
     return 1;
   }
-  auto status = print_check_report(*summary, command.output_format, command.options.quiet);
+  auto status =
+      print_check_report(*summary, command.output_format, command.options.quiet, command.strict);
   if (!status) {
     write_stderr(fmt::format("{} Failed to write report: {}\n", paint("Error:", kBoldRed),
                              status.error().text));
@@ -44,9 +45,11 @@ int run_fix_command(const FixCommand& command) {
                              path_text(command.file), stats.error().text));
     return 1;
   }
+  // When the repaired data went to standard output, the summary must not mix with them.
   const std::string summary = fix_summary_text(*stats);
-  (void)std::fwrite(summary.data(), 1, summary.size(), stdout);
-  std::fflush(stdout);
+  std::FILE* summary_stream = stats->to_standard_output ? stderr : stdout;
+  (void)std::fwrite(summary.data(), 1, summary.size(), summary_stream);
+  std::fflush(summary_stream);
   write_stderr(fix_warnings_text(*stats));
   return 0;
 }

@@ -18,6 +18,7 @@ struct FixOptions {
   bool clean_fasta = false;
   bool in_place = false;
   std::optional<ChrStyle> chr_style;
+  unsigned threads = 0;  // threads compressing the output; 0: one per processor
 };
 
 // An index beside an in-place fixed file that could not be rebuilt and was removed.
@@ -29,14 +30,15 @@ struct RemovedIndex {
 
 // What one successful fix changed.
 struct FixStats {
-  std::string input_path;   // raw path bytes
-  std::string output_path;  // raw path bytes
+  std::string input_path;           // raw path bytes
+  std::string output_path;          // raw path bytes
+  bool to_standard_output = false;  // the data went to standard output; the summary must not
   std::uint64_t lines_read = 0;
   std::uint64_t delimiter_lines = 0;
   std::uint64_t crlf_lines = 0;
   std::uint64_t converted_contigs = 0;
   std::uint64_t stripped_fastq_lines = 0;
-  std::uint64_t removed_blank_lines = 0;  // FASTQ: empty lines where a record would start
+  std::uint64_t removed_blank_lines = 0;     // FASTQ: empty lines where a record would start
   std::vector<std::string> rebuilt_indexes;  // raw paths of the indexes made for the new file
   std::vector<RemovedIndex> removed_indexes;
 };

@@ -40,7 +40,12 @@ std::expected<FileReport, IoError> lint_input(const std::string& path,
   if (!format) format = format_from_path(path);
   // A file that cannot be opened tells no format by its content: GLB004, not a read failure.
   if (!format && source) format = format_from_content(*source);
-  if (!format) return unknown_format_report(path);
+  if (!format) {
+    if (options.rules.allows("GLB004")) return unknown_format_report(path);
+    FileReport report;
+    report.path = path;
+    return report;
+  }
   if (!source) return std::unexpected(source.error());
 
   FileReport report;

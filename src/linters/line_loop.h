@@ -72,7 +72,7 @@ FileReport run_line_loop(std::string_view path, LineSource& source, const CheckO
       }
     }();
     if (!next) {
-      ctx.report.add(read_failure_diagnostic(path, ctx.line_number + 1, next.error()));
+      ctx.add(read_failure_diagnostic(path, ctx.line_number + 1, next.error()));
       break;
     }
     const std::string_view raw = *next;

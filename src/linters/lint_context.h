@@ -11,7 +11,8 @@
 namespace seqvet {
 
 // The per-file state every linter shares: the report being built, the current line number and
-// the options. Format rules add findings through it.
+// the options. Format rules add findings through it; findings of rules the run leaves out
+// (--select, --ignore) stop here, so they are neither reported nor counted.
 struct LintContext {
   LintContext(std::string_view path, const CheckOptions& check_options, FileFormat format)
       : options(check_options) {
@@ -34,6 +35,7 @@ struct LintContext {
   void add_at(std::uint64_t line, std::string_view code, Severity severity, bool auto_fixable,
               std::string message, std::string_view help, std::optional<std::uint64_t> col,
               std::optional<std::string_view> content) {
+    if (!options.rules.allows(code)) return;
     Diagnostic d;
     d.code = std::string(code);
     d.severity = severity;
@@ -45,6 +47,11 @@ struct LintContext {
     d.help = std::string(help);
     d.auto_fixable = auto_fixable;
     report.add(std::move(d));
+  }
+
+  // Adds a finding built elsewhere (GLB002), unless its rule is left out.
+  void add(Diagnostic d) {
+    if (options.rules.allows(d.code)) report.add(std::move(d));
   }
 
   std::uint64_t errors() const { return report.errors; }
