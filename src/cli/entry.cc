@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "fixer/fix_summary.h"
 #include "fixer/run_fix.h"
+#include "output/escape_controls.h"
 #include "output/style.h"
 #include "rules/rule_index.h"
 #include "utils/path_text.h"
@@ -20,12 +21,28 @@ namespace {
 
 void write_stderr(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
+std::string no_files_note(const std::vector<std::string>& directories) {
+  std::string names;
+  for (const std::string& directory : directories) {
+    if (!names.empty()) names += ", ";
+    names += '\'';
+    append_escaped(names, path_text(directory), ControlEscape::Controls);
+    names += '\'';
+  }
+  return fmt::format("Note: no file of a recognised format was found under {}\n", names);
+}
+
 int run_check_command(const CheckCommand& command) {
   auto summary = run_check(command.files, command.options);
   if (!summary) {
     write_stderr(fmt::format("{} Failed to check files: {}\n", paint("Error:", kBoldRed),
                              summary.error().text));
     return 1;
+  }
+  if (summary->files_checked == 0 && !command.options.quiet) {
+    // Every argument was a directory (files, FIFOs and "-" are always taken): a mistyped path in
+    // a pipeline would otherwise pass unnoticed.
+    write_stderr(no_files_note(command.files));
   }
   auto status =
       print_check_report(*summary, command.output_format, command.options.quiet, command.strict);

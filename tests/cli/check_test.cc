@@ -390,6 +390,24 @@ TEST(CheckCliTest, SelectedRulesAloneAreReportedAndCounted) {
   }
 }
 
+TEST(CheckCliTest, NothingFoundUnderTheDirectoriesIsNoted) {
+  TempDir dir;
+  dir.write("empty/notes.txt", "plain prose\n");
+  std::filesystem::create_directory(dir.path() / "other");
+  const auto result = run_seqvet({"check", "empty", "other/"}, dir.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(normalize_elapsed(result.out), "✔ Success: Checked 0 files in X.XXs. All clean!\n");
+  EXPECT_EQ(result.err, "Note: no file of a recognised format was found under 'empty', 'other/'\n");
+  const auto json = run_seqvet({"check", "--output-format", "json", "empty"}, dir.path());
+  EXPECT_NE(json.out.find("\"files_checked\": 0,"), std::string::npos);
+  EXPECT_EQ(json.err, "Note: no file of a recognised format was found under 'empty'\n");
+  const auto quiet = run_seqvet({"check", "-q", "empty"}, dir.path());
+  EXPECT_EQ(quiet.err, "");
+  // A run that found something says nothing more.
+  dir.write("empty/a.bed", "chr1\t1\t2\n");
+  EXPECT_EQ(run_seqvet({"check", "empty", "other"}, dir.path()).err, "");
+}
+
 TEST(CheckCliTest, ResultsDoNotDependOnWorkerCount) {
   TempDir dir;
   for (int i = 0; i < 40; ++i) {
