@@ -166,7 +166,10 @@ TEST(CheckCliTest, SummaryFormsAndStatuses) {
     } else {
       EXPECT_EQ(normalize_elapsed(result.out), c.out);
     }
-    EXPECT_EQ(result.err, "");
+    // Standard output is as it always was; the zero-file run adds a note on standard error.
+    EXPECT_EQ(result.err, c.args[1] == "empty"
+                              ? "Note: no file of a recognised format was found under 'empty'\n"
+                              : "");
   }
 }
 

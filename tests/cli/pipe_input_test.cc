@@ -29,15 +29,19 @@ BedInput bed_input() {
   return input;
 }
 
+// The counters fix reports for bed_input().
+const std::string kBedFixCounts =
+    "  - Fixed delimiters on 1 lines\n"
+    "  - Converted CRLF line endings on 50 lines\n";
+
 TEST(PipeInputTest, FixReadsStandardInputOnceWhole) {
   TempDir dir;
   const BedInput input = bed_input();
   dir.write("s.bed", input.stored);
   const std::string summary =
       "✔ Fixed: Successfully fixed '/dev/stdin'\n"
-      "  Output written to: out.bed\n"
-      "  - Fixed delimiters on 1 lines\n"
-      "  - Converted CRLF line endings on 50 lines\n";
+      "  Output written to: out.bed\n" +
+      kBedFixCounts;
 
   auto plain = run_script(dir, "cat s.bed | timeout 60 \"$SEQVET\" fix /dev/stdin -o out.bed\n");
   EXPECT_EQ(plain.status, 0) << plain.err;
@@ -179,9 +183,7 @@ TEST(PipeInputTest, FixWritesToStandardOutputAsItIsOpen) {
   TempDir dir;
   const BedInput input = bed_input();
   dir.write("s.bed", input.stored);
-  const std::string summary =
-      "  - Fixed delimiters on 1 lines\n"
-      "  - Converted CRLF line endings on 50 lines\n";
+  const std::string& summary = kBedFixCounts;
 
   // The data alone on standard output, the summary on standard error.
   auto dash = run_script(dir, "cat s.bed | timeout 60 \"$SEQVET\" fix - -o -\n");
