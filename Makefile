@@ -7,7 +7,8 @@ PACKAGES := cmake g++ make pkg-config libcli11-dev libfmt-dev libisal-dev isal z
             libicu-dev libgtest-dev gzip python3 \
             libhts-dev tabix bcftools samtools acl
 
-.PHONY: run test build deps clean bench bench-binary test-sanitize fuzz test-workflow check-format
+.PHONY: run test build deps clean bench bench-binary test-sanitize fuzz test-workflow check-format install
+PREFIX ?= /usr/local
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -24,9 +25,18 @@ build: deps
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# The files in examples/ are faulty on purpose: the run ends with status 1 by design.
+run: deps
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target seqvet
 	./$(BUILD_DIR)/seqvet check examples/ ; status=$$?; \
-	  echo "(seqvet exited with status $$status)"
+	  echo "(seqvet exited with status $$status; the examples hold faults on purpose)"
+
+# Installs the binary, the man page and the bash completion under $(DESTDIR)$(PREFIX).
+install: deps
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target seqvet
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

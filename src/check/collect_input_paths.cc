@@ -8,6 +8,7 @@
 
 #include "check/directory_walk.h"
 #include "check/path_order.h"
+#include "input/input_file.h"
 #include "utils/path_text.h"
 
 namespace seqvet {
@@ -26,9 +27,15 @@ std::expected<std::vector<InputPath>, CheckError> collect_input_paths(
   std::vector<WalkRoot> directories;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
+    if (argument == kStandardInputArgument) {
+      collected.push_back({{argument, std::nullopt, true}, i});
+      continue;
+    }
     struct stat st;
     const bool exists = ::stat(argument.c_str(), &st) == 0;
-    if (exists && S_ISREG(st.st_mode)) {
+    // A pipe or a device named on the command line is read like a file, once (the walk skips
+    // them: opening a FIFO nobody writes to would block it).
+    if (exists && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
       collected.push_back({{argument, std::nullopt}, i});
     } else if (exists && S_ISDIR(st.st_mode)) {
       directories.push_back({argument, {st.st_dev, st.st_ino}, i});

@@ -12,10 +12,10 @@ struct CheckError {
   std::string text;
 };
 
-// Expands the FILES arguments: regular files as given; directories walked recursively (see
-// walk_directories), taking the files whose format is recognised. Sorted component-wise and
-// without duplicates. Fails with "path '{}' does not exist" for an argument that is neither a file
-// nor a directory.
+// Expands the FILES arguments: "-" (standard input), regular files, FIFOs and character devices
+// as given; directories walked recursively (see walk_directories), taking the files whose format
+// is recognised. Sorted component-wise and without duplicates. Fails with "path '{}' does not
+// exist" for any other argument (a socket, a broken link, a missing path).
 [[nodiscard]] std::expected<std::vector<InputPath>, CheckError> collect_input_paths(
     const std::vector<std::string>& arguments);
 

@@ -1,10 +1,13 @@
 #include "check/collect_input_paths.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -118,9 +121,15 @@ TEST_F(CollectInputPathsTest, FirstPathAcrossArgumentsWins) {
 
 TEST_F(CollectInputPathsTest, NeitherFileNorDirectoryFailsTheRun) {
   write("a.vcf", "");
-  ASSERT_EQ(::mkfifo("pipe.vcf", 0600), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, "socket.vcf");
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(sock);
   fs::create_symlink("missing", "dangling.vcf");
-  for (const char* bad : {"missing.vcf", "pipe.vcf", "dangling.vcf"}) {
+  for (const char* bad : {"missing.vcf", "socket.vcf", "dangling.vcf"}) {
     SCOPED_TRACE(bad);
     auto paths = collect_input_paths({"a.vcf", bad});
     ASSERT_FALSE(paths);
@@ -129,6 +138,24 @@ TEST_F(CollectInputPathsTest, NeitherFileNorDirectoryFailsTheRun) {
   auto invalid = collect_input_paths({"bad\xFFname"});
   ASSERT_FALSE(invalid);
   EXPECT_EQ(invalid.error().text, "path 'bad\xEF\xBF\xBDname' does not exist");
+}
+
+// Standard input, a FIFO and a character device named on the command line are inputs, read when
+// checked; in a walked directory a FIFO is skipped without being opened (it would block).
+TEST_F(CollectInputPathsTest, PipesAndDevicesNamedExplicitlyAreTaken) {
+  write("d/a.vcf", "");
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  ASSERT_EQ(::mkfifo("d/pipe.vcf", 0600), 0);
+  fs::create_symlink("pipe", "link-to-pipe");
+  auto paths = collect_input_paths({"pipe", "-", "/dev/null", "d", "link-to-pipe", "-"});
+  ASSERT_TRUE(paths);
+  std::vector<std::pair<std::string, bool>> got;
+  for (const InputPath& p : *paths) got.emplace_back(p.path, p.standard_input);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{{"/dev/null", false},
+                                                            {"-", true},
+                                                            {"d/a.vcf", false},
+                                                            {"link-to-pipe", false},
+                                                            {"pipe", false}}));
 }
 
 // Issue 18: an entry whose path is too long to open is kept with the system's reason, not skipped;

@@ -8,17 +8,23 @@
 
 namespace seqvet {
 
-// Runs `work(i)` for every index in [0, count) on the process's worker pool (one worker per
-// available processor; OMP_NUM_THREADS sets another size) and stores each result in slot i.
-// `work` must not throw.
+// The number of workers of the pool: `requested` when it is not 0, else one per available
+// processor (OMP_NUM_THREADS sets another default).
+inline int worker_count(unsigned requested) {
+  return requested != 0 ? static_cast<int>(std::min<unsigned>(requested, 1u << 16))
+                        : omp_get_max_threads();
+}
+
+// Runs `work(i)` for every index in [0, count) on at most `max_workers` workers and stores each
+// result in slot i. `work` must not throw.
 template <class Result, class Work>
-std::vector<Result> parallel_map(std::size_t count, Work&& work) {
+std::vector<Result> parallel_map(std::size_t count, int max_workers, Work&& work) {
   std::vector<Result> results(count);
   const auto n = static_cast<long long>(count);
   // Never more workers than items: an idle worker spins at the closing barrier and would take a
   // core from the helper thread that decodes a single large gzip file.
   const int workers =
-      static_cast<int>(std::min<long long>(std::max(n, 1LL), omp_get_max_threads()));
+      static_cast<int>(std::min<long long>(std::max(n, 1LL), std::max(max_workers, 1)));
 #pragma omp parallel for schedule(dynamic, 1) num_threads(workers)
   for (long long i = 0; i < n; ++i) {
     results[static_cast<std::size_t>(i)] = work(static_cast<std::size_t>(i));

@@ -42,8 +42,9 @@ std::expected<void, IoError> flush(std::FILE* out) {
 }  // namespace
 
 std::expected<int, IoError> print_check_report(const CheckSummary& summary, OutputFormat format,
-                                               bool quiet) {
-  const int status = summary.total_errors > 0 ? 1 : 0;
+                                               bool quiet, bool strict) {
+  const bool failed = summary.total_errors > 0 || (strict && summary.total_warnings > 0);
+  const int status = failed ? 1 : 0;
   if (quiet) return status;
   auto written = write_report(stdout, summary, format);
   if (written) written = flush(stdout);

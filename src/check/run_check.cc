@@ -1,13 +1,12 @@
 #include "check/run_check.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <chrono>
 #include <exception>
 
 #include "check/parallel_map.h"
 #include "format/lint_file.h"
+#include "input/input_file.h"
 #include "linters/read_failure.h"
 
 namespace seqvet {
@@ -15,23 +14,37 @@ namespace {
 
 FileReport unreadable_file_report(const std::string& path, const IoError& error,
                                   const CheckOptions& options) {
-  ReportBuilder findings(path, std::nullopt, !options.quiet);
+  ReportBuilder findings(path, std::nullopt, !options.quiet, options.rules);
   add_read_failure(findings, 0, error);
   return std::move(findings.report());
 }
 
-}  // namespace
-
-FileReport check_file(const std::string& path, const CheckOptions& options, InputOptions input) {
-  // The worker boundary: nothing may escape a worker, so a failure (out of memory) becomes this
-  // file's read failure rather than the end of the run.
+// The worker boundary: nothing may escape a worker, so a failure (out of memory) becomes this
+// file's read failure rather than the end of the run.
+template <class Lint>
+FileReport guarded(const std::string& path, const CheckOptions& options, Lint&& lint) {
   try {
-    auto report = lint_file(path, options, input);
+    auto report = lint();
     if (!report) return unreadable_file_report(path, report.error(), options);
     return std::move(*report);
   } catch (const std::exception& e) {
     return unreadable_file_report(path, IoError{e.what()}, options);
   }
+}
+
+FileReport check_standard_input(const std::string& path, const CheckOptions& options,
+                                InputOptions input) {
+  return guarded(path, options, [&]() -> std::expected<FileReport, IoError> {
+    auto file = InputFile::standard_input();
+    if (!file) return std::unexpected(file.error());
+    return lint_input(path, open_input(std::move(*file), path, input), options);
+  });
+}
+
+}  // namespace
+
+FileReport check_file(const std::string& path, const CheckOptions& options, InputOptions input) {
+  return guarded(path, options, [&] { return lint_file(path, options, input); });
 }
 
 std::expected<CheckSummary, CheckError> run_check(const std::vector<std::string>& files,
@@ -40,18 +53,20 @@ std::expected<CheckSummary, CheckError> run_check(const std::vector<std::string>
   auto paths = collect_input_paths(files);
   if (!paths) return std::unexpected(paths.error());
 
-  // With fewer files than processors a core would idle: decode gzip input on a helper thread,
-  // and share the processors left over among the files' BGZF blocks.
+  const int workers = worker_count(options.threads);
+  // With fewer files than workers a core would idle: decode gzip input on a helper thread, and
+  // share the workers left over among the files' BGZF blocks.
   InputOptions input;
-  const auto workers = static_cast<std::size_t>(omp_get_max_threads());
-  input.background_decoding = paths->size() < workers;
+  input.background_decoding = paths->size() < static_cast<std::size_t>(workers);
   if (input.background_decoding) {
-    input.bgzf_threads = static_cast<unsigned>(workers / std::max<std::size_t>(paths->size(), 1));
+    input.bgzf_threads = static_cast<unsigned>(static_cast<std::size_t>(workers) /
+                                               std::max<std::size_t>(paths->size(), 1));
   }
   CheckSummary summary;
-  summary.file_reports = parallel_map<FileReport>(paths->size(), [&](std::size_t i) {
+  summary.file_reports = parallel_map<FileReport>(paths->size(), workers, [&](std::size_t i) {
     const InputPath& path = (*paths)[i];
     if (path.open_error) return unreadable_file_report(path.path, *path.open_error, options);
+    if (path.standard_input) return check_standard_input(path.path, options, input);
     return check_file(path.path, options, input);
   });
   summary.files_checked = summary.file_reports.size();

@@ -1,8 +1,13 @@
 #include "cli/command_line.h"
 
+#include <fmt/format.h>
+
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
 #include <sstream>
 
+#include "input/input_file.h"
 #include "utils/parse_int.h"
 
 namespace seqvet {
@@ -35,6 +40,99 @@ OutputFormat output_format_from_name(const std::string& name) {
   return OutputFormat::Text;
 }
 
+constexpr std::array<std::string_view, 4> kSubcommands = {"check", "fix", "rules", "help"};
+constexpr unsigned kMaxThreads = 1024;
+
+// Help lists each positional once, by its value name ("FILES...", "FILE").
+class Formatter : public CLI::Formatter {
+ public:
+  std::string make_option_name(const CLI::Option* opt, bool is_positional) const override {
+    return is_positional ? opt->get_type_name()
+                         : CLI::Formatter::make_option_name(opt, is_positional);
+  }
+  std::string make_option_opts(const CLI::Option* opt) const override {
+    if (!opt->get_positional()) return CLI::Formatter::make_option_opts(opt);
+    return opt->get_expected_max() > 1 ? "..." : "";
+  }
+};
+
+// Levenshtein distance; names are a few bytes long.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// A usage error in the parser's own form.
+ParseExit usage_error(const std::string& message) {
+  return ParseExit{2, "", message + "\nRun with --help for more information.\n"};
+}
+
+ParseExit unknown_subcommand(std::string_view name) {
+  std::string_view closest;
+  std::size_t best = 3;  // suggest only names within two edits
+  for (std::string_view candidate : kSubcommands) {
+    const std::size_t distance = edit_distance(name, candidate);
+    if (distance < best) {
+      best = distance;
+      closest = candidate;
+    }
+  }
+  std::string message = fmt::format("error: unrecognized subcommand '{}'", name);
+  if (!closest.empty()) {
+    message += fmt::format("; did you mean '{}'?", closest);
+  } else {
+    message += "; the subcommands are check, fix, rules and help";
+  }
+  return usage_error(message);
+}
+
+// The items of repeatable comma-separated lists ("BED,VCF001"), spaces around items dropped.
+std::vector<std::string> list_items(const std::vector<std::string>& values) {
+  std::vector<std::string> items;
+  for (const std::string& value : values) {
+    std::string_view rest = value;
+    for (;;) {
+      const std::size_t comma = rest.find(',');
+      std::string_view item = rest.substr(0, comma);
+      while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+      while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+      items.emplace_back(item);
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+  }
+  return items;
+}
+
+// -j/--threads: a whole number from 1 to kMaxThreads.
+CLI::Validator threads_validator() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string {
+        const auto n = parse_u64(value);
+        return n && *n >= 1 && *n <= kMaxThreads
+                   ? std::string()
+                   : fmt::format("'{}' is not a number of threads from 1 to {}", value,
+                                 kMaxThreads);
+      },
+      "");
+}
+
+void add_threads_option(CLI::App* command, std::string& target, const char* help) {
+  command->add_option("-j,--threads", target, help)
+      ->type_name("THREADS")
+      ->check(threads_validator());
+}
+
 // Everything the parser fills, as it is typed.
 struct RawArguments {
   std::vector<std::string> files;
@@ -43,6 +141,10 @@ struct RawArguments {
   std::string max_errors = "50";
   std::string output_format = "text";
   bool quiet = false;
+  std::vector<std::string> select;
+  std::vector<std::string> ignore;
+  bool strict = false;
+  std::string check_threads;
 
   std::string file;
   std::string output;
@@ -52,6 +154,7 @@ struct RawArguments {
   bool clean_fasta = false;
   bool no_delimiters = false;
   bool no_newlines = false;
+  std::string fix_threads;
 
   std::string help_topic;
 };
@@ -75,6 +178,7 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
   app.set_help_flag("-h,--help", "Print help");
   app.require_subcommand(1);
   app.fallthrough(false);
+  app.formatter(std::make_shared<Formatter>());
 
   RawArguments raw;
 
@@ -112,6 +216,20 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
       ->check(CLI::IsMember(kOutputFormatNames));
   check->add_flag("-q,--quiet", raw.quiet,
                   "Quiet mode (only return exit code: 0 = clean, 1 = errors)");
+  check
+      ->add_option("--select", raw.select,
+                   "Report only these rules: comma-separated codes or prefixes (VCF003, BED, "
+                   "GLB00); repeatable")
+      ->type_name("CODES")
+      ->allow_extra_args(false);  // one value per occurrence: never takes the FILES
+  check
+      ->add_option("--ignore", raw.ignore,
+                   "Do not report these rules: comma-separated codes or prefixes; repeatable")
+      ->type_name("CODES")
+      ->allow_extra_args(false);  // one value per occurrence: never takes the FILES
+  check->add_flag("--strict", raw.strict, "Exit with status 1 on warnings too, not only on errors");
+  add_threads_option(check, raw.check_threads,
+                     "Number of files checked at once (default: number of processors)");
 
   CLI::App* fix = app.add_subcommand("fix", "Automatically fix formatting errors in a file");
   fix->add_option("FILE", raw.file, "File to fix")->required()->type_name("FILE");
@@ -126,6 +244,8 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
                 "Clean FASTA sequence lines (remove spaces, uppercase)");
   fix->add_flag("--no-delimiters", raw.no_delimiters, "Do not convert spaces to tabs");
   fix->add_flag("--no-newlines", raw.no_newlines, "Do not convert CRLF line endings");
+  add_threads_option(fix, raw.fix_threads,
+                     "Threads compressing gzip output (default: number of processors)");
 
   CLI::App* rules = app.add_subcommand("rules", "List all available linter rules and error codes");
 
@@ -135,6 +255,13 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
       ->type_name("COMMAND");
 
   if (argc <= 1) return ParseExit{2, "", app.help()};
+  // The first argument that is not an option names the subcommand (the top level has no options
+  // that take a value).
+  if (const std::string_view first = argv[1];
+      !first.starts_with('-') &&
+      std::find(kSubcommands.begin(), kSubcommands.end(), first) == kSubcommands.end()) {
+    return unknown_subcommand(first);
+  }
 
   try {
     app.parse(argc, argv);
@@ -154,10 +281,33 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
       command.options.chr_style = chr_style_from_name(raw.check_chr_style);
     }
     command.options.quiet = raw.quiet;
+    for (const auto& [name, values] :
+         {std::pair{"--select", &raw.select}, {"--ignore", &raw.ignore}}) {
+      for (const std::string& item : list_items(*values)) {
+        if (auto message = unknown_rule_message(item); !message.empty()) {
+          return usage_error(fmt::format("{}: {}", name, message));
+        }
+      }
+    }
+    auto selection = RuleSelection::from_lists(list_items(raw.select), list_items(raw.ignore));
+    command.options.rules = *selection;
+    if (!raw.check_threads.empty()) {
+      command.options.threads = static_cast<unsigned>(*parse_u64(raw.check_threads));
+    }
+    command.strict = raw.strict;
     command.output_format = output_format_from_name(raw.output_format);
     return command;
   }
   if (*fix) {
+    if (raw.file == kStandardInputArgument) {
+      if (raw.in_place) {
+        return usage_error("--in-place cannot be used when reading standard input ('-')");
+      }
+      if (fix->count("--output") == 0) {
+        return usage_error(
+            "reading standard input ('-') needs --output (-o); -o - writes to standard output");
+      }
+    }
     FixCommand command;
     command.file = raw.file;
     if (fix->count("--output") > 0) command.options.output = raw.output;
@@ -169,6 +319,9 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
     command.options.in_place = raw.in_place;
     if (!raw.fix_chr_style.empty())
       command.options.chr_style = chr_style_from_name(raw.fix_chr_style);
+    if (!raw.fix_threads.empty()) {
+      command.options.threads = static_cast<unsigned>(*parse_u64(raw.fix_threads));
+    }
     return command;
   }
   if (*rules) return RulesCommand{};
@@ -186,9 +339,7 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
                        ""};
     }
   }
-  return ParseExit{2, "",
-                   "error: unrecognized subcommand '" + raw.help_topic + "'\n" +
-                       "Run with --help for more information.\n"};
+  return unknown_subcommand(raw.help_topic);
 }
 
 }  // namespace seqvet

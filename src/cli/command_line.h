@@ -14,6 +14,7 @@ struct CheckCommand {
   std::vector<std::string> files;  // raw paths in command-line order
   CheckOptions options;
   OutputFormat output_format = OutputFormat::Text;
+  bool strict = false;  // warnings also make the exit status 1
 };
 
 struct FixCommand {

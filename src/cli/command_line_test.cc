@@ -59,6 +59,28 @@ TEST(CommandLineTest, CheckDefaultsAndOptions) {
   EXPECT_EQ(check->options.chr_style, ChrStyle::Ensembl);
   EXPECT_TRUE(check->options.quiet);
   EXPECT_EQ(check->output_format, OutputFormat::Json);
+  EXPECT_EQ(check->options.rules, RuleSelection());
+  EXPECT_EQ(check->options.threads, 0u);
+  EXPECT_FALSE(check->strict);
+
+  auto chosen = parse({"check", "--select", "VCF,BED", "--select", "GLB00", "--ignore", "VCF004",
+                       "--strict", "-j", "3", "a.vcf", "-"});
+  check = std::get_if<CheckCommand>(&chosen);
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(check->files, (std::vector<std::string>{"a.vcf", "-"}));
+  EXPECT_EQ(check->options.rules, *RuleSelection::from_lists({"VCF", "BED", "GLB00"}, {"VCF004"}));
+  EXPECT_EQ(check->options.threads, 3u);
+  EXPECT_TRUE(check->strict);
+}
+
+TEST(CommandLineTest, HelpNamesEachPositionalOnce) {
+  auto check = parse({"check", "--help"});
+  const std::string& help = std::get<ParseExit>(check).out;
+  EXPECT_NE(help.find("Usage: seqvet check [OPTIONS] FILES...\n"), std::string::npos) << help;
+  EXPECT_NE(help.find("\n  FILES...  "), std::string::npos) << help;
+  EXPECT_EQ(help.find("REQUIRED"), std::string::npos) << help;
+  auto fix = parse({"fix", "--help"});
+  EXPECT_NE(std::get<ParseExit>(fix).out.find("\n  FILE  "), std::string::npos);
 }
 
 TEST(CommandLineTest, FixOptionsFilled) {
@@ -80,6 +102,14 @@ TEST(CommandLineTest, FixOptionsFilled) {
   EXPECT_TRUE(fix->options.in_place && fix->options.sort && fix->options.clean_fasta);
   EXPECT_FALSE(fix->options.fix_delimiters || fix->options.fix_line_endings);
   EXPECT_EQ(fix->options.chr_style, ChrStyle::Ucsc);
+  EXPECT_EQ(fix->options.threads, 0u);
+
+  auto piped = parse({"fix", "-", "-o", "-", "--threads", "2"});
+  fix = std::get_if<FixCommand>(&piped);
+  ASSERT_NE(fix, nullptr);
+  EXPECT_EQ(fix->file, "-");
+  EXPECT_EQ(fix->options.output, "-");
+  EXPECT_EQ(fix->options.threads, 2u);
 }
 
 TEST(CommandLineTest, UsageErrorsExitWithTwoOnStandardError) {
@@ -93,6 +123,13 @@ TEST(CommandLineTest, UsageErrorsExitWithTwoOnStandardError) {
       {"rules", "extra"},
       {"bogus"},
       {"--chr-style", "ucsc"},
+      {"check", "--select", "VCF010", "a"},
+      {"check", "--ignore", "BED,", "a"},
+      {"check", "-j", "0", "a"},
+      {"check", "--threads", "1025", "a"},
+      {"fix", "-j", "x", "a"},
+      {"fix", "-"},
+      {"fix", "-", "-i", "-o", "b"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.empty() ? "" : args[0]);
@@ -102,6 +139,23 @@ TEST(CommandLineTest, UsageErrorsExitWithTwoOnStandardError) {
     EXPECT_EQ(exit->status, 2);
     EXPECT_TRUE(exit->out.empty());
     EXPECT_FALSE(exit->err.empty());
+  }
+  struct Suggestion {
+    const char* typed;
+    const char* message;
+  };
+  const Suggestion suggestions[] = {
+      {"chek", "error: unrecognized subcommand 'chek'; did you mean 'check'?\n"},
+      {"fixx", "error: unrecognized subcommand 'fixx'; did you mean 'fix'?\n"},
+      {"rule", "error: unrecognized subcommand 'rule'; did you mean 'rules'?\n"},
+      {"lint",
+       "error: unrecognized subcommand 'lint'; the subcommands are check, fix, rules and "
+       "help\n"},
+  };
+  for (const Suggestion& s : suggestions) {
+    auto parsed = parse({s.typed, "a.vcf"});
+    EXPECT_EQ(std::get<ParseExit>(parsed).err,
+              std::string(s.message) + "Run with --help for more information.\n");
   }
   auto bad_format = parse({"check", "--format", "VCF", "a"});
   EXPECT_NE(

@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "fixer/fix_summary.h"
 #include "fixer/run_fix.h"
+#include "output/escape_controls.h"
 #include "output/style.h"
 #include "rules/rule_index.h"
 #include "utils/path_text.h"
@@ -20,6 +21,17 @@ namespace {
 
 void write_stderr(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
+std::string no_files_note(const std::vector<std::string>& directories) {
+  std::string names;
+  for (const std::string& directory : directories) {
+    if (!names.empty()) names += ", ";
+    names += '\'';
+    append_escaped(names, path_text(directory), ControlEscape::Controls);
+    names += '\'';
+  }
+  return fmt::format("Note: no file of a recognised format was found under {}\n", names);
+}
+
 int run_check_command(const CheckCommand& command) {
   auto summary = run_check(command.files, command.options);
   if (!summary) {
@@ -27,7 +39,13 @@ int run_check_command(const CheckCommand& command) {
                              summary.error().text));
     return 1;
   }
-  auto status = print_check_report(*summary, command.output_format, command.options.quiet);
+  if (summary->files_checked == 0 && !command.options.quiet) {
+    // Every argument was a directory (files, FIFOs and "-" are always taken): a mistyped path in
+    // a pipeline would otherwise pass unnoticed.
+    write_stderr(no_files_note(command.files));
+  }
+  auto status =
+      print_check_report(*summary, command.output_format, command.options.quiet, command.strict);
   if (!status) {
     write_stderr(fmt::format("{} Failed to write report: {}\n", paint("Error:", kBoldRed),
                              status.error().text));
@@ -44,9 +62,11 @@ int run_fix_command(const FixCommand& command) {
                              path_text(command.file), stats.error().text));
     return 1;
   }
+  // When the repaired data went to standard output, the summary must not mix with them.
   const std::string summary = fix_summary_text(*stats);
-  (void)std::fwrite(summary.data(), 1, summary.size(), stdout);
-  std::fflush(stdout);
+  std::FILE* summary_stream = stats->to_standard_output ? stderr : stdout;
+  (void)std::fwrite(summary.data(), 1, summary.size(), summary_stream);
+  std::fflush(summary_stream);
   write_stderr(fix_warnings_text(*stats));
   return 0;
 }

@@ -3,8 +3,8 @@
 namespace seqvet {
 
 ReportBuilder::ReportBuilder(std::string_view path, std::optional<FileFormat> format,
-                             bool keep_findings)
-    : keep_findings_(keep_findings) {
+                             bool keep_findings, RuleSelection rules)
+    : keep_findings_(keep_findings), rules_(rules) {
   report_.path = std::string(path);
   report_.format = format;
 }

@@ -9,6 +9,7 @@
 #include "diagnostics/file_report.h"
 #include "diagnostics/message.h"
 #include "diagnostics/rule_catalogue.h"
+#include "diagnostics/rule_selection.h"
 
 namespace seqvet {
 
@@ -29,12 +30,15 @@ struct Finding {
 // content) is stored once in the report's TextStore, the content once per line.
 class ReportBuilder {
  public:
-  ReportBuilder(std::string_view path, std::optional<FileFormat> format, bool keep_findings);
+  // Findings of rules `rules` leaves out are dropped before they count towards anything.
+  ReportBuilder(std::string_view path, std::optional<FileFormat> format, bool keep_findings,
+                RuleSelection rules = {});
 
   // Adds a finding on `finding.line`, or on `current_line` when that is absent.
   template <class... Args>
   void add(const Finding& finding, std::uint64_t current_line,
            MessageFormat<std::type_identity_t<Args>...> message, const Args&... values) {
+    if (!rules_.allows(finding.rule)) return;
     if (!keep_findings_) {
       report_.count(finding.severity);
       return;
@@ -53,6 +57,7 @@ class ReportBuilder {
 
   FileReport report_;
   bool keep_findings_;
+  RuleSelection rules_;
   std::optional<std::string_view> kept_path_;
   // The content kept last, for the next finding on the same line.
   std::uint64_t kept_content_line_ = 0;

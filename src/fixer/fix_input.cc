@@ -26,7 +26,7 @@ std::string_view peek_head(InputFile& file) {
 }  // namespace
 
 std::expected<OpenedFixInput, IoError> open_fix_input(const std::string& path) {
-  auto file = InputFile::open(path);
+  auto file = path == kStandardInputArgument ? InputFile::standard_input() : InputFile::open(path);
   if (!file) return std::unexpected(file.error());
   FixInput input;
   if (::fstat(file->descriptor(), &input.status) != 0) return std::unexpected(os_error(errno));

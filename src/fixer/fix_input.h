@@ -28,8 +28,8 @@ struct OpenedFixInput {
   LineSource source;
 };
 
-// Opens the input read-only, looks at its first bytes without consuming them and hands the
-// whole stream, those bytes included, to the line reader.
+// Opens the input read-only ("-": standard input), looks at its first bytes without consuming them
+// and hands the whole stream, those bytes included, to the line reader.
 [[nodiscard]] std::expected<OpenedFixInput, IoError> open_fix_input(const std::string& path);
 
 }  // namespace seqvet

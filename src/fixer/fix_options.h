@@ -18,6 +18,7 @@ struct FixOptions {
   bool clean_fasta = false;
   bool in_place = false;
   std::optional<ChrStyle> chr_style;
+  unsigned threads = 0;  // threads compressing the output; 0: one per processor
 };
 
 // An index beside an in-place fixed file that could not be rebuilt and was removed.
@@ -29,8 +30,9 @@ struct RemovedIndex {
 
 // What one successful fix changed.
 struct FixStats {
-  std::string input_path;   // raw path bytes
-  std::string output_path;  // raw path bytes
+  std::string input_path;           // raw path bytes
+  std::string output_path;          // raw path bytes
+  bool to_standard_output = false;  // the data went to standard output; the summary must not
   std::uint64_t lines_read = 0;
   std::uint64_t delimiter_lines = 0;
   std::uint64_t crlf_lines = 0;

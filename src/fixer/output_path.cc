@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -94,6 +95,20 @@ bool refers_to_same_file(const std::string& output, const std::string& input) {
   struct stat input_stat {};
   return stat(output.c_str(), &output_stat) == 0 && stat(input.c_str(), &input_stat) == 0 &&
          output_stat.st_dev == input_stat.st_dev && output_stat.st_ino == input_stat.st_ino;
+}
+
+bool names_standard_output(const std::string& output) {
+  if (output == kStandardOutputArgument) return true;
+  struct stat out {};
+  struct stat path {};
+  return ::fstat(STDOUT_FILENO, &out) == 0 && ::stat(output.c_str(), &path) == 0 &&
+         out.st_dev == path.st_dev && out.st_ino == path.st_ino;
+}
+
+bool is_regular_file_at(const struct stat& status, const std::string& path) {
+  struct stat other {};
+  return S_ISREG(status.st_mode) && ::stat(path.c_str(), &other) == 0 &&
+         status.st_dev == other.st_dev && status.st_ino == other.st_ino;
 }
 
 }  // namespace seqvet

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "fixer/output_path.h"
 #include "fixer/temp_file.h"
 #include "format/detect_format.h"
+#include "input/input_file.h"
 #include "input/line_source.h"
 #include "utils/path_text.h"
 
@@ -61,24 +63,54 @@ std::optional<std::unexpected<FixError>> refuse_binary(std::optional<BinaryForma
       binary_format_name(*binary)));
 }
 
-// Compression keeps every processor busy.
-unsigned compression_threads() { return std::max(1u, std::thread::hardware_concurrency()); }
+// Compression keeps every processor busy unless told otherwise.
+unsigned compression_threads(const FixOptions& options) {
+  return options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+}
 
-// The writer of the output: over the temporary file of an in-place fix, else over `output_path`,
-// created or truncated (an error names that path).
-std::expected<FixWriter, IoError> open_output(const TempFile* temp, const std::string& output_path,
-                                              OutputCompression compression) {
+// Where the repaired data go: the temporary file of an in-place fix, standard output as it is
+// open (written from its current position, never truncated), or `output_path`, created or
+// truncated. An error names the output.
+std::expected<FixWriter, IoError> open_output(const TempFile* temp, bool to_standard_output,
+                                              const std::string& output_path,
+                                              OutputCompression compression, unsigned threads) {
   if (temp != nullptr) {
     UniqueFd fd(::dup(temp->fd()));
     if (!fd) return std::unexpected(os_error(errno));
-    return FixWriter::over(std::move(fd), compression, compression_threads());
+    return FixWriter::over(std::move(fd), compression, threads);
+  }
+  if (to_standard_output) {
+    UniqueFd fd(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
+    if (!fd) {
+      return std::unexpected(
+          IoError{fmt::format("cannot write to standard output: {}", os_error(errno).text)});
+    }
+    return FixWriter::over(std::move(fd), compression, threads);
   }
   UniqueFd fd(::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!fd) {
     return std::unexpected(IoError{
         fmt::format("cannot create '{}': {}", path_text(output_path), os_error(errno).text)});
   }
-  return FixWriter::over(std::move(fd), compression, compression_threads());
+  return FixWriter::over(std::move(fd), compression, threads);
+}
+
+// Whether the output would overwrite the input. Standard input and standard output are compared
+// by the files they are open on; only a regular file can be overwritten that way.
+bool output_overwrites_input(const std::string& path, const OpenedFixInput* input,
+                             bool to_standard_output, const std::string& output_path) {
+  const bool from_standard_input = path == kStandardInputArgument;
+  if (to_standard_output) {
+    struct stat out {};
+    if (::fstat(STDOUT_FILENO, &out) != 0) return false;
+    if (from_standard_input) {
+      return S_ISREG(out.st_mode) && out.st_dev == input->input.status.st_dev &&
+             out.st_ino == input->input.status.st_ino;
+    }
+    return is_regular_file_at(out, path);
+  }
+  if (from_standard_input) return is_regular_file_at(input->input.status, output_path);
+  return refers_to_same_file(output_path, path);
 }
 
 std::expected<FixStats, FixError> fix_file(const std::string& path, const FixOptions& options) {
@@ -101,9 +133,11 @@ std::expected<FixStats, FixError> fix_file(const std::string& path, const FixOpt
     return fail("--in-place cannot be combined with an explicit output path");
   }
   std::string output_path;
+  bool to_standard_output = false;
   if (!options.in_place) {
     output_path = options.output ? *options.output : default_output_path(path);
-    if (refers_to_same_file(output_path, path)) {
+    to_standard_output = options.output && names_standard_output(output_path);
+    if (output_overwrites_input(path, input ? &*input : nullptr, to_standard_output, output_path)) {
       return fail("output path refers to the input file; use --in-place to modify it atomically");
     }
   }
@@ -127,12 +161,14 @@ std::expected<FixStats, FixError> fix_file(const std::string& path, const FixOpt
     if (!created) return fail(created.error());
     temp.emplace(std::move(*created));
   }
-  auto writer = open_output(temp ? &*temp : nullptr, output_path, input->input.compression);
+  auto writer = open_output(temp ? &*temp : nullptr, to_standard_output, output_path,
+                            input->input.compression, compression_threads(options));
   if (!writer) return fail(writer.error());
 
   FixStats stats;
   stats.input_path = path;
   stats.output_path = options.in_place ? path : output_path;
+  stats.to_standard_output = to_standard_output;
   if (auto done = transform(*format, input->source, *writer, options, stats); !done) {
     return fail(done.error());
   }

@@ -11,7 +11,7 @@
 namespace seqvet {
 
 FileReport unknown_format_report(const std::string& path, const CheckOptions& options) {
-  ReportBuilder findings(path, std::nullopt, !options.quiet);
+  ReportBuilder findings(path, std::nullopt, !options.quiet, options.rules);
   findings.add(
       {.rule = rule("GLB004"),
        .severity = Severity::Warning,
@@ -29,7 +29,7 @@ std::optional<FileReport> container_mismatch_report(const std::string& path, Fil
                                                     const CheckOptions& options) {
   const std::optional<BinaryFormat> expected = binary_container_of(format);
   if (!expected || source.binary_format() == expected) return std::nullopt;
-  ReportBuilder findings(path, format, !options.quiet);
+  ReportBuilder findings(path, format, !options.quiet, options.rules);
   add_read_failure(findings, 1,
                    IoError{fmt::format("not a {} file", binary_format_name(*expected))});
   return std::move(findings.report());

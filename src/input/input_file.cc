@@ -51,6 +51,12 @@ std::expected<InputFile, IoError> InputFile::open(const std::string& path) {
   return file;
 }
 
+std::expected<InputFile, IoError> InputFile::standard_input() {
+  const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return std::unexpected(os_error(errno));
+  return InputFile(fd);
+}
+
 std::string_view InputFile::peek(std::size_t count) {
   if (ahead_pos_ > 0) {
     ahead_.erase(0, ahead_pos_);

@@ -10,6 +10,9 @@
 
 namespace seqvet {
 
+// The argument that names standard input ("seqvet check -", "seqvet fix - -o out.vcf").
+inline constexpr std::string_view kStandardInputArgument = "-";
+
 // The raw bytes of one open file, read forward once: a regular file, a pipe, a terminal. Bytes
 // looked at with peek() are kept and delivered again by read(), so deciding how to read a file
 // (compression, format) never needs a second open or a seek, which a pipe cannot do.
@@ -25,6 +28,9 @@ class InputFile final : public ByteStream {
 
   // Opens `path` (raw bytes) for reading; a directory is refused as "Is a directory".
   [[nodiscard]] static std::expected<InputFile, IoError> open(const std::string& path);
+
+  // Standard input, through a descriptor of its own (descriptor 0 stays open).
+  [[nodiscard]] static std::expected<InputFile, IoError> standard_input();
 
   // The next `count` bytes, read ahead as needed but not consumed; fewer only when the input
   // ends first or a read fails (the failure is left for read() to meet).

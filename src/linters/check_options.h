@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "diagnostics/file_format.h"
+#include "diagnostics/rule_selection.h"
 #include "utils/chr/chr_style.h"
 
 namespace seqvet {
@@ -14,6 +15,8 @@ struct CheckOptions {
   std::optional<FileFormat> format;
   std::optional<ChrStyle> chr_style;
   bool quiet = false;
+  RuleSelection rules;   // findings of other rules are neither reported nor counted
+  unsigned threads = 0;  // workers; 0: one per processor
 };
 
 }  // namespace seqvet

@@ -9,11 +9,12 @@
 
 namespace seqvet {
 
-// The per-file state every linter shares: the findings so far, the current line number and the
-// options. Format rules add findings through it.
+// The per-file state every linter shares: the report being built, the current line number and
+// the options. Format rules add findings through it; findings of rules the run leaves out
+// (--select, --ignore) stop here, so they are neither reported nor counted.
 struct LintContext {
   LintContext(std::string_view path, const CheckOptions& check_options, FileFormat format)
-      : options(check_options), findings(path, format, !check_options.quiet) {}
+      : options(check_options), findings(path, format, !check_options.quiet, check_options.rules) {}
 
   const CheckOptions& options;
   ReportBuilder findings;

@@ -166,7 +166,10 @@ TEST(CheckCliTest, SummaryFormsAndStatuses) {
     } else {
       EXPECT_EQ(normalize_elapsed(result.out), c.out);
     }
-    EXPECT_EQ(result.err, "");
+    // Standard output is as it always was; the zero-file run adds a note on standard error.
+    EXPECT_EQ(result.err, c.args[1] == "empty"
+                              ? "Note: no file of a recognised format was found under 'empty'\n"
+                              : "");
   }
 }
 
@@ -307,6 +310,107 @@ TEST(CheckCliTest, FullStandardOutputFailsTheRun) {
   EXPECT_EQ(quiet.err, "");
 }
 
+TEST(CheckCliTest, SelectedRulesAloneAreReportedAndCounted) {
+  TempDir dir;
+  dir.write("calls.vcf", kFaultyVcf);
+  // POS 0 on line 3, then an invalid REF on lines 4 and 5.
+  dir.write("limit.vcf",
+            "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n"
+            "chr1\t0\t.\tA\tG\t.\tPASS\t.\n"
+            "chr1\t5\t.\tR\tG\t.\tPASS\t.\n"
+            "chr1\t6\t.\tR\tG\t.\tPASS\t.\n");
+  dir.write("notes.txt", "plain prose\n");
+  const std::string unsorted =
+      "calls.vcf:4:6: [WVCF004] Unsorted coordinates: POS 150 is smaller than previous POS 200 on "
+      "contig 'chr1'\n";
+  const std::string pos_zero =
+      "calls.vcf:5:6: [EVCF003] Invalid coordinate: POS is 0 (VCF is 1-based, coordinates must be "
+      ">= 1)\n";
+  const std::string bad_ref = ": [EVCF006] Invalid REF nucleotide 'R' (expected A, C, G, T, N)\n";
+  struct Case {
+    std::vector<std::string> options;
+    std::string file;
+    std::string out;
+    int status;
+  };
+  const Case cases[] = {
+      {{}, "calls.vcf", unsorted + pos_zero, 1},
+      {{"--ignore", "VCF003"}, "calls.vcf", unsorted, 0},
+      {{"--select", "VCF004"}, "calls.vcf", unsorted, 0},
+      {{"--select", "VCF004", "--strict"}, "calls.vcf", unsorted, 1},
+      {{"--ignore", "VCF004", "--strict"}, "calls.vcf", pos_zero, 1},
+      {{"--ignore", "VCF003,VCF004", "--strict"}, "calls.vcf", "", 0},
+      // Prefixes, lists and repetition; ignoring wins over selecting.
+      {{"--select", "VCF00", "--ignore", "VCF004"}, "calls.vcf", pos_zero, 1},
+      {{"--select", "BED,GLB", "--select", "FQ"}, "calls.vcf", "", 0},
+      {{"--select", "VCF003, VCF004"}, "calls.vcf", unsorted + pos_zero, 1},
+      {{"--ignore", "GLB004"}, "notes.txt", "", 0},
+      // An ignored error does not count towards the limit: reading goes on to the next error.
+      {{"--max-errors", "1"},
+       "limit.vcf",
+       "limit.vcf:3:6: [EVCF003] Invalid coordinate: POS is 0 (VCF is 1-based, coordinates must be "
+       ">= 1)\n",
+       1},
+      {{"--max-errors", "1", "--ignore", "VCF003"}, "limit.vcf", "limit.vcf:4:1" + bad_ref, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"check", "--output-format", "compact"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(c.file);
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const auto result = run_seqvet(args, dir.path());
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, c.status);
+  }
+
+  // Counts leave the findings out too.
+  const auto json = run_seqvet(
+      {"check", "--output-format", "json", "--ignore", "VCF004", "calls.vcf"}, dir.path());
+  EXPECT_NE(json.out.find("\"total_errors\": 1,\n  \"total_warnings\": 0,"), std::string::npos);
+  EXPECT_NE(json.out.find("\"errors\": 1,\n      \"warnings\": 0,"), std::string::npos);
+  const auto text = run_seqvet({"check", "--select", "GLB", "calls.vcf"}, dir.path());
+  EXPECT_EQ(normalize_elapsed(text.out), "✔ Success: Checked 1 file in X.XXs. All clean!\n");
+
+  // A strict run without warnings passes.
+  dir.write("clean.vcf",
+            "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n"
+            "chr1\t5\t.\tA\tG\t.\tPASS\t.\n");
+  EXPECT_EQ(run_seqvet({"check", "--strict", "-q", "clean.vcf"}, dir.path()).status, 0);
+  EXPECT_EQ(run_seqvet({"check", "--strict", "-q", "notes.txt"}, dir.path()).status, 1);
+
+  // An unknown code or prefix is a usage error that names the valid codes.
+  for (const char* option : {"--select", "--ignore"}) {
+    const auto unknown = run_seqvet({"check", option, "VCF004,VCF010", "calls.vcf"}, dir.path());
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.err,
+              std::string(option) +
+                  ": 'VCF010' is not a rule code or a prefix of one; valid codes: VCF001-VCF009, "
+                  "FQ001-FQ006, FA001-FA006, BED001-BED008, GFF001-GFF008, SAM001-SAM010, "
+                  "GLB001-GLB004 (a prefix such as BED or GLB00 selects every code it begins; "
+                  "`seqvet rules` lists them)\nRun with --help for more information.\n");
+  }
+}
+
+TEST(CheckCliTest, NothingFoundUnderTheDirectoriesIsNoted) {
+  TempDir dir;
+  dir.write("empty/notes.txt", "plain prose\n");
+  std::filesystem::create_directory(dir.path() / "other");
+  const auto result = run_seqvet({"check", "empty", "other/"}, dir.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(normalize_elapsed(result.out), "✔ Success: Checked 0 files in X.XXs. All clean!\n");
+  EXPECT_EQ(result.err, "Note: no file of a recognised format was found under 'empty', 'other/'\n");
+  const auto json = run_seqvet({"check", "--output-format", "json", "empty"}, dir.path());
+  EXPECT_NE(json.out.find("\"files_checked\": 0,"), std::string::npos);
+  EXPECT_EQ(json.err, "Note: no file of a recognised format was found under 'empty'\n");
+  const auto quiet = run_seqvet({"check", "-q", "empty"}, dir.path());
+  EXPECT_EQ(quiet.err, "");
+  // A run that found something says nothing more.
+  dir.write("empty/a.bed", "chr1\t1\t2\n");
+  EXPECT_EQ(run_seqvet({"check", "empty", "other"}, dir.path()).err, "");
+}
+
 TEST(CheckCliTest, ResultsDoNotDependOnWorkerCount) {
   TempDir dir;
   for (int i = 0; i < 40; ++i) {
@@ -321,6 +425,18 @@ TEST(CheckCliTest, ResultsDoNotDependOnWorkerCount) {
   EXPECT_EQ(one.status, 1);
   EXPECT_EQ(normalize_elapsed(one.out), normalize_elapsed(many.out));
   EXPECT_NE(one.out.find("\"files_checked\": 80,"), std::string::npos);
+  // -j sets the count, whatever OMP_NUM_THREADS says.
+  for (const char* threads : {"1", "2"}) {
+    const auto chosen = run_seqvet({"check", "--output-format", "json", "-j", threads, "d"},
+                                   dir.path(), {"OMP_NUM_THREADS=3"});
+    EXPECT_EQ(chosen.status, 1);
+    EXPECT_EQ(normalize_elapsed(chosen.out), normalize_elapsed(one.out));
+  }
+  const auto zero = run_seqvet({"check", "--threads", "0", "d"}, dir.path());
+  EXPECT_EQ(zero.status, 2);
+  EXPECT_EQ(zero.err,
+            "--threads: '0' is not a number of threads from 1 to 1024\n"
+            "Run with --help for more information.\n");
 }
 
 }  // namespace

@@ -81,5 +81,23 @@ TEST(RulesCliTest, ListingMatchesGoldenFilesWithAndWithoutColour) {
   EXPECT_EQ(colored.out, read_test_data("rules/rules_color.txt"));
 }
 
+// What `make install` (through cmake --install) lays out under DESTDIR and PREFIX.
+TEST(CommandLineCliTest, InstallLaysOutBinaryManPageAndCompletion) {
+  TempDir dir;
+  const auto result =
+      run_script(dir, std::string("DESTDIR=\"$PWD/root\" cmake --install '") + SEQVET_BUILD_DIR +
+                          "' --prefix /opt/sv >/dev/null\n"
+                          "find root -type f | sort\n"
+                          "root/opt/sv/bin/seqvet --version\n"
+                          "bash -n root/opt/sv/share/bash-completion/completions/seqvet\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "root/opt/sv/bin/seqvet\n"
+            "root/opt/sv/share/bash-completion/completions/seqvet\n"
+            "root/opt/sv/share/man/man1/seqvet.1\n"
+            "seqvet 0.2.0\n");
+  EXPECT_EQ(dir.read("root/opt/sv/share/man/man1/seqvet.1").rfind(".TH SEQVET 1", 0), 0u);
+}
+
 }  // namespace
 }  // namespace seqvet::test

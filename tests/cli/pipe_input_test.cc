@@ -1,31 +1,15 @@
-// End-to-end tests of inputs that can be read only once: a pipe given as /dev/stdin and named
-// FIFOs. Every byte must come out, and nothing may wait for a second writer.
+// End-to-end tests of inputs that can be read only once (standard input as "-" or /dev/stdin,
+// named FIFOs, process substitution) and of fix output to standard output. Every byte must come
+// out, nothing may wait for a second writer, and the repaired data must stay clean of the summary.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "support/run_seqvet.h"
 
 namespace seqvet::test {
 namespace {
-
-// Runs `script` with sh in `dir`, with $SEQVET the built binary; every command that could wait
-// forever runs under `timeout`, so a hang fails the test with status 124.
-RunResult run_script(const TempDir& dir, const std::string& script) {
-  dir.write("run.sh", script);
-  const std::string command = "cd '" + dir.path().string() +
-                              "' && env -u CLICOLOR -u CLICOLOR_FORCE NO_COLOR=1 SEQVET='" +
-                              SEQVET_BINARY + "' sh run.sh >run.out 2>run.err";
-  const int status = std::system(command.c_str());
-  RunResult result;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = dir.read("run.out");
-  result.err = dir.read("run.err");
-  return result;
-}
 
 // 50,000 BED lines; every 1000th ends in CR LF and line 2 is separated by spaces.
 struct BedInput {
@@ -45,15 +29,19 @@ BedInput bed_input() {
   return input;
 }
 
+// The counters fix reports for bed_input().
+const std::string kBedFixCounts =
+    "  - Fixed delimiters on 1 lines\n"
+    "  - Converted CRLF line endings on 50 lines\n";
+
 TEST(PipeInputTest, FixReadsStandardInputOnceWhole) {
   TempDir dir;
   const BedInput input = bed_input();
   dir.write("s.bed", input.stored);
   const std::string summary =
       "✔ Fixed: Successfully fixed '/dev/stdin'\n"
-      "  Output written to: out.bed\n"
-      "  - Fixed delimiters on 1 lines\n"
-      "  - Converted CRLF line endings on 50 lines\n";
+      "  Output written to: out.bed\n" +
+      kBedFixCounts;
 
   auto plain = run_script(dir, "cat s.bed | timeout 60 \"$SEQVET\" fix /dev/stdin -o out.bed\n");
   EXPECT_EQ(plain.status, 0) << plain.err;
@@ -96,6 +84,151 @@ TEST(PipeInputTest, FixReadsNamedFifosWithoutWaiting) {
             "  Output written to: data.vcf\n");
   EXPECT_EQ(dir.read("p.fixed.vcf"), vcf);
   EXPECT_EQ(dir.read("data.vcf"), vcf);
+}
+
+// One warning (unsorted), one naming-style warning and one error (POS 0).
+const std::string kVcf =
+    "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n"
+    "chr1\t200\t.\tA\tG\t.\tPASS\t.\n"
+    "chr1\t100\t.\tA\tG\t.\tPASS\t.\n"
+    "1\t0\t.\tA\tG\t.\tPASS\t.\n";
+
+// The compact findings of kVcf, shown under `path`.
+std::string vcf_findings(const std::string& path) {
+  return path + ":4:6: [WVCF004] Unsorted coordinates: POS 100 is smaller than previous POS 200 " +
+         "on contig 'chr1'\n" + path +
+         ":5:1: [WVCF005] Inconsistent chromosome naming: contig '1' mixes with previously seen "
+         "contig styles\n" +
+         path + ":5:3: [EVCF003] Invalid coordinate: POS is 0 (VCF is 1-based, coordinates must " +
+         "be >= 1)\n";
+}
+
+TEST(PipeInputTest, CheckReadsStandardInputAsDash) {
+  TempDir dir;
+  dir.write("a.vcf", kVcf);
+  dir.write("spaced.bed", "chr1 1 2\n");
+  struct Case {
+    std::string script;
+    std::string out;
+  };
+  const Case cases[] = {
+      // Plain and gzip, the format from the first lines; "-" among other paths, in path order.
+      {"cat a.vcf | \"$SEQVET\" check --output-format compact -", vcf_findings("-")},
+      {"gzip -c a.vcf | \"$SEQVET\" check --output-format compact -", vcf_findings("-")},
+      {"gzip -c a.vcf | \"$SEQVET\" check --output-format compact a.vcf - a.vcf",
+       vcf_findings("-") + vcf_findings("a.vcf")},
+      // Named twice, standard input is still read once.
+      {"cat a.vcf | \"$SEQVET\" check --output-format compact - -", vcf_findings("-")},
+      // Nothing in the first line tells the format: --format does.
+      {"cat spaced.bed | \"$SEQVET\" check --output-format compact -",
+       "-:1:1: [WGLB004] Unknown or unsupported file format for '-'\n"},
+      {"cat spaced.bed | \"$SEQVET\" check --output-format compact -f bed -",
+       "-:1:5: [EBED001] Inconsistent delimiter: spaces detected instead of tab ('\\t')\n"},
+      // /dev/stdin names the same pipe.
+      {"cat a.vcf | \"$SEQVET\" check --output-format compact /dev/stdin",
+       vcf_findings("/dev/stdin")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const auto result = run_script(dir, "exec timeout 60 sh -c '" + c.script + "'\n");
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, c.out.find("[E") != std::string::npos ? 1 : 0);
+  }
+  const auto json =
+      run_script(dir, "gzip -c a.vcf | timeout 60 \"$SEQVET\" check --output-format json -\n");
+  EXPECT_NE(json.out.find("\"path\": \"-\",\n      \"format\": \"Vcf\","), std::string::npos)
+      << json.out;
+}
+
+TEST(PipeInputTest, CheckReadsFifosNamedOnTheCommandLineOnly) {
+  TempDir dir;
+  dir.write("a.vcf", kVcf);
+  // A FIFO named on the command line is read once; process substitution (bash) is a pipe too.
+  auto named = run_script(dir,
+                          "mkfifo p\n"
+                          "cat a.vcf > p & writer=$!\n"
+                          "timeout 30 \"$SEQVET\" check --output-format compact p; status=$?\n"
+                          "kill $writer 2>/dev/null\n"
+                          "exit $status\n");
+  EXPECT_EQ(named.status, 1) << named.err;
+  EXPECT_EQ(named.out, vcf_findings("p"));
+  auto substituted = run_script(dir,
+                                "timeout 30 \"$SEQVET\" check --output-format compact <(gzip -c "
+                                "a.vcf) | sed 's|^/dev/fd/[0-9]*|FD|'\n",
+                                "bash");
+  EXPECT_EQ(substituted.out, vcf_findings("FD"));
+  EXPECT_EQ(substituted.err, "");
+
+  // In a directory a FIFO is skipped, not opened (nobody writes to it: opening would block).
+  auto walked = run_script(dir,
+                           "mkdir d && mkfifo d/x.vcf && cp a.vcf d/\n"
+                           "timeout 30 \"$SEQVET\" check --output-format compact d\n");
+  EXPECT_EQ(walked.status, 1);
+  EXPECT_EQ(walked.out, vcf_findings("d/a.vcf"));
+
+  // A socket and a broken link are still no input.
+  auto socket = run_script(dir,
+                           "python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind(\"s\")'\n"
+                           "ln -s nowhere broken\n"
+                           "\"$SEQVET\" check s; echo \"status $?\"\n"
+                           "\"$SEQVET\" check broken; echo \"status $?\"\n");
+  EXPECT_EQ(socket.out, "status 1\nstatus 1\n");
+  EXPECT_EQ(socket.err,
+            "Error: Failed to check files: path 's' does not exist\n"
+            "Error: Failed to check files: path 'broken' does not exist\n");
+}
+
+TEST(PipeInputTest, FixWritesToStandardOutputAsItIsOpen) {
+  TempDir dir;
+  const BedInput input = bed_input();
+  dir.write("s.bed", input.stored);
+  const std::string& summary = kBedFixCounts;
+
+  // The data alone on standard output, the summary on standard error.
+  auto dash = run_script(dir, "cat s.bed | timeout 60 \"$SEQVET\" fix - -o -\n");
+  EXPECT_EQ(dash.status, 0) << dash.err;
+  EXPECT_TRUE(dash.out == input.fixed);
+  EXPECT_EQ(dash.err, "✔ Fixed: Successfully fixed '-'\n  Output written to: -\n" + summary);
+
+  // /dev/stdout appended to a log: written after what the log holds, never truncated.
+  auto appended = run_script(dir,
+                             "echo 'log line' > log\n"
+                             "timeout 60 \"$SEQVET\" fix s.bed -o /dev/stdout >> log\n");
+  EXPECT_EQ(appended.status, 0) << appended.err;
+  EXPECT_TRUE(dir.read("log") == "log line\n" + input.fixed);
+  EXPECT_EQ(appended.err,
+            "✔ Fixed: Successfully fixed 's.bed'\n  Output written to: /dev/stdout\n" + summary);
+
+  // Compressed in, compressed out, through a pipe.
+  auto gzip =
+      run_script(dir, "gzip -c s.bed | timeout 60 \"$SEQVET\" fix - -o /dev/fd/1 | gzip -dc\n");
+  EXPECT_EQ(gzip.status, 0) << gzip.err;
+  EXPECT_TRUE(gzip.out == input.fixed);
+
+  // Standard output or input on the input file itself is refused before anything is written.
+  auto same = run_script(dir,
+                         "cp s.bed t.bed\n"
+                         "\"$SEQVET\" fix t.bed -o - >> t.bed; echo \"status $?\"\n"
+                         "\"$SEQVET\" fix - -o t.bed < t.bed; echo \"status $?\"\n"
+                         "\"$SEQVET\" fix - -o - < t.bed >> t.bed; echo \"status $?\"\n");
+  EXPECT_EQ(same.out, "status 1\nstatus 1\nstatus 1\n");
+  EXPECT_TRUE(dir.read("t.bed") == input.stored);
+  const std::string refusal =
+      "': output path refers to the input file; use --in-place to modify it atomically\n";
+  EXPECT_EQ(same.err, "Error: Failed to fix 't.bed" + refusal + "Error: Failed to fix '-" +
+                          refusal + "Error: Failed to fix '-" + refusal);
+
+  // Standard input needs an output and cannot be replaced in place: usage errors.
+  auto usage = run_script(dir,
+                          "\"$SEQVET\" fix - < s.bed; echo \"status $?\"\n"
+                          "\"$SEQVET\" fix -i - -o x < s.bed; echo \"status $?\"\n");
+  EXPECT_EQ(usage.out, "status 2\nstatus 2\n");
+  EXPECT_EQ(usage.err,
+            "reading standard input ('-') needs --output (-o); -o - writes to standard output\n"
+            "Run with --help for more information.\n"
+            "--in-place cannot be used when reading standard input ('-')\n"
+            "Run with --help for more information.\n");
 }
 
 }  // namespace

@@ -135,6 +135,19 @@ Shell shell(const std::filesystem::path& dir, const std::string& command) {
   return result;
 }
 
+RunResult run_script(const TempDir& dir, const std::string& script, const std::string& shell) {
+  dir.write("run.sh", script);
+  const std::string command = "cd '" + dir.path().string() +
+                              "' && env -u CLICOLOR -u CLICOLOR_FORCE NO_COLOR=1 SEQVET='" +
+                              SEQVET_BINARY + "' " + shell + " run.sh >run.out 2>run.err";
+  const int status = std::system(command.c_str());
+  RunResult result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = dir.read("run.out");
+  result.err = dir.read("run.err");
+  return result;
+}
+
 std::string normalize_elapsed(std::string text) {
   static const std::regex summary(R"( in [0-9]+\.[0-9]{2}s)");
   static const std::regex json(R"("elapsed_seconds": [^\n]+)");

@@ -46,6 +46,12 @@ struct Shell {
 // standard error is discarded.
 Shell shell(const std::filesystem::path& dir, const std::string& command);
 
+// Runs `script` with `shell` (sh or bash) in `dir`, with $SEQVET the built binary, NO_COLOR=1 and
+// the other colour variables unset; standard output and error are captured. Commands that could
+// wait forever should run under `timeout`, so that a hang fails the test with status 124.
+RunResult run_script(const TempDir& dir, const std::string& script,
+                     const std::string& shell = "sh");
+
 // Replaces the elapsed time of a text summary line (" in 0.02s") with " in X.XXs" and the JSON
 // "elapsed_seconds" value with 0, so that outputs compare exactly.
 std::string normalize_elapsed(std::string text);
