@@ -10,9 +10,9 @@
 #include <cstring>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -149,10 +149,34 @@ RunResult run_script(const TempDir& dir, const std::string& script, const std::s
 }
 
 std::string normalize_elapsed(std::string text) {
-  static const std::regex summary(R"( in [0-9]+\.[0-9]{2}s)");
-  static const std::regex json(R"("elapsed_seconds": [^\n]+)");
-  text = std::regex_replace(text, summary, " in X.XXs");
-  return std::regex_replace(text, json, "\"elapsed_seconds\": 0");
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    // " in 1.23s" in a text summary line.
+    if (text.compare(i, 4, " in ") == 0) {
+      std::size_t j = i + 4;
+      const std::size_t digits = j;
+      while (j < text.size() && is_digit(text[j])) ++j;
+      if (j > digits && j + 3 < text.size() && text[j] == '.' && is_digit(text[j + 1]) &&
+          is_digit(text[j + 2]) && text[j + 3] == 's') {
+        out += " in X.XXs";
+        i = j + 4;
+        continue;
+      }
+    }
+    // "elapsed_seconds": <value> up to the end of its line in a JSON report.
+    constexpr std::string_view kElapsed = "\"elapsed_seconds\": ";
+    if (text.compare(i, kElapsed.size(), kElapsed) == 0 && i + kElapsed.size() < text.size() &&
+        text[i + kElapsed.size()] != '\n') {
+      out += "\"elapsed_seconds\": 0";
+      i = text.find('\n', i + kElapsed.size());
+      if (i == std::string::npos) i = text.size();
+      continue;
+    }
+    out += text[i++];
+  }
+  return out;
 }
 
 std::filesystem::path test_data_path(const std::string& relative) {
