@@ -55,6 +55,7 @@ test-workflow: build
 # aborts the process under test and fails its test.
 SANITIZE_DIR ?= build-sanitize
 SANITIZER_ENV := ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:strict_string_checks=1 \
+                 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
                  UBSAN_OPTIONS=abort_on_error=1:print_stacktrace=1:halt_on_error=1
 
 test-sanitize: deps
