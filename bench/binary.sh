@@ -13,19 +13,7 @@
 #   BENCH_RESULTS  directory for the result file (default bench/results)
 set -euo pipefail
 
-HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-ROOT=$(dirname "$HERE")
-BENCH_DIR=${BENCH_DIR:-/tmp/seqvet-bench}
-BENCH_SIZE_MB=${BENCH_SIZE_MB:-300}
-BENCH_RUNS=${BENCH_RUNS:-5}
-BENCH_WARMUP=${BENCH_WARMUP:-1}
-SEQVET=${SEQVET:-$ROOT/build/seqvet}
-BENCH_RESULTS=${BENCH_RESULTS:-$HERE/results}
-
-log() { printf '==> %s\n' "$*" >&2; }
-
-case $BENCH_SIZE_MB in '' | *[!0-9]* | 0) echo "BENCH_SIZE_MB must be a positive integer" >&2; exit 2 ;; esac
-case $BENCH_RUNS in '' | *[!0-9]* | 0) echo "BENCH_RUNS must be a positive integer" >&2; exit 2 ;; esac
+. "$(dirname "${BASH_SOURCE[0]}")/settings.sh"
 
 need_pkgs=()
 command -v hyperfine >/dev/null || need_pkgs+=(hyperfine)
