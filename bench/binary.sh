@@ -23,23 +23,8 @@ command -v bcftools >/dev/null || need_pkgs+=(bcftools)
 command -v g++ >/dev/null || need_pkgs+=(g++)
 [ -e /usr/include/zlib.h ] || need_pkgs+=(zlib1g-dev)
 command -v python3 >/dev/null || need_pkgs+=(python3)
-if [ ${#need_pkgs[@]} -gt 0 ]; then
-    log "installing ${need_pkgs[*]}"
-    SUDO=$([ "$(id -u)" = 0 ] || echo sudo)
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${need_pkgs[@]}" >/dev/null
-fi
-
-if [ ! -x "$SEQVET" ]; then
-    log "building seqvet (Release)"
-    make -C "$ROOT" build JOBS=2
-fi
-mkdir -p "$BENCH_DIR"
-commit=$(git -C "$ROOT" rev-parse --short HEAD 2>/dev/null || echo unknown)
-dirty=""
-git -C "$ROOT" diff --quiet HEAD -- src CMakeLists.txt 2>/dev/null || dirty=" (sources modified)"
-cp "$SEQVET" "$BENCH_DIR/seqvet-binary"
-SEQVET=$BENCH_DIR/seqvet-binary
+install_packages "${need_pkgs[@]}"
+prepare_seqvet seqvet-binary
 
 # ---------------------------------------------------------------- inputs
 # The SAM and VCF inputs of run.sh (same generator, same stamp): taken from its data directory

@@ -31,24 +31,8 @@ command -v bcftools >/dev/null || need_pkgs+=(bcftools)
 command -v samtools >/dev/null || need_pkgs+=(samtools)
 command -v bedtools >/dev/null || need_pkgs+=(bedtools)
 command -v gt >/dev/null || need_pkgs+=(genometools)
-if [ ${#need_pkgs[@]} -gt 0 ]; then
-    log "installing ${need_pkgs[*]}"
-    SUDO=$([ "$(id -u)" = 0 ] || echo sudo)
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${need_pkgs[@]}" >/dev/null
-fi
-
-if [ ! -x "$SEQVET" ]; then
-    log "building seqvet (Release)"
-    make -C "$ROOT" build JOBS=2
-fi
-# Measure a private copy, so that a rebuild during the run cannot mix two binaries.
-mkdir -p "$BENCH_DIR"
-commit=$(git -C "$ROOT" rev-parse --short HEAD 2>/dev/null || echo unknown)
-dirty=""
-git -C "$ROOT" diff --quiet HEAD -- src CMakeLists.txt 2>/dev/null || dirty=" (sources modified)"
-cp "$SEQVET" "$BENCH_DIR/seqvet"
-SEQVET=$BENCH_DIR/seqvet
+install_packages "${need_pkgs[@]}"
+prepare_seqvet seqvet
 
 # ---------------------------------------------------------------- inputs
 DATA=$BENCH_DIR/data-${BENCH_SIZE_MB}MB
