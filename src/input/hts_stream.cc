@@ -213,6 +213,8 @@ class HtsStream final : public ByteStream {
     if (options_.background_decoding && eof_marker == 1) {
       hts_set_threads(fp_, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     }
+    // A failure below is explained by errno only when the header's own reading set it.
+    errno = 0;
     if (format_ == BinaryFormat::Bcf) {
       vcf_header_ = bcf_hdr_read(fp_);
       if (vcf_header_ == nullptr) return std::unexpected(IoError{header_failure_reason()});

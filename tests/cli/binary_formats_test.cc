@@ -251,6 +251,14 @@ TEST(BinaryFormatsCliTest, UnreadableDataIsAReadFailureAfterTheRecordsBeforeIt) 
       EXPECT_EQ(scanned, 2 + 40000);
     }
   }
+  // Through a pipe the end-of-file marker cannot be looked at; the failed seek that found this
+  // out must not be taken for the reason the header cannot be read.
+  const auto piped = run_script(dir,
+                                "cat cut-in-first-block.bcf | timeout 60 \"$SEQVET\" check "
+                                "--output-format compact -\n");
+  EXPECT_EQ(piped.out.substr(0, piped.out.find('\n')),
+            "-:1:1: [EGLB002] Failed to read file: BCF data is corrupt or truncated: a BGZF block "
+            "cannot be decoded");
 }
 
 TEST(BinaryFormatsCliTest, CramReferenceIsLookedForOnlyLocally) {
