@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "check/parallel_map.h"
+#include "check/progress.h"
 #include "format/lint_file.h"
 #include "input/input_file.h"
 #include "linters/read_failure.h"
@@ -41,6 +42,20 @@ FileReport check_standard_input(const std::string& path, const CheckOptions& opt
   });
 }
 
+// The paths whose sizes make the progress total (see ProgressDisplay).
+std::vector<std::optional<std::string>> progress_paths(const std::vector<InputPath>& paths) {
+  std::vector<std::optional<std::string>> result;
+  result.reserve(paths.size());
+  for (const InputPath& path : paths) {
+    if (path.standard_input) {
+      result.emplace_back();
+    } else {
+      result.emplace_back(path.open_error ? std::string() : path.path);
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 FileReport check_file(const std::string& path, const CheckOptions& options, InputOptions input) {
@@ -62,13 +77,23 @@ std::expected<CheckSummary, CheckError> run_check(const std::vector<std::string>
     input.bgzf_threads = static_cast<unsigned>(static_cast<std::size_t>(workers) /
                                                std::max<std::size_t>(paths->size(), 1));
   }
+  std::optional<ProgressDisplay> progress;
+  if (options.progress) progress.emplace(progress_paths(*paths));
   CheckSummary summary;
   summary.file_reports = parallel_map<FileReport>(paths->size(), workers, [&](std::size_t i) {
     const InputPath& path = (*paths)[i];
-    if (path.open_error) return unreadable_file_report(path.path, *path.open_error, options);
-    if (path.standard_input) return check_standard_input(path.path, options, input);
-    return check_file(path.path, options, input);
+    InputOptions file_input = input;
+    if (progress) file_input.bytes_read = progress->bytes_counter(i);
+    auto report = [&] {
+      if (path.open_error) return unreadable_file_report(path.path, *path.open_error, options);
+      if (path.standard_input) return check_standard_input(path.path, options, file_input);
+      return check_file(path.path, options, file_input);
+    }();
+    if (progress) progress->file_done(i);
+    return report;
   });
+  // The line is erased before the caller prints the report.
+  if (progress) progress->finish();
   summary.files_checked = summary.file_reports.size();
   for (const auto& report : summary.file_reports) {
     summary.total_errors += report.errors;

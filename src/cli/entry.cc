@@ -1,6 +1,7 @@
 #include "cli/entry.h"
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -33,7 +34,10 @@ std::string no_files_note(const std::vector<std::string>& directories) {
 }
 
 int run_check_command(const CheckCommand& command) {
-  auto summary = run_check(command.files, command.options);
+  CheckOptions options = command.options;
+  // Feedback on a long run, only for a person watching: never into a log or a pipe.
+  options.progress = !options.quiet && ::isatty(STDERR_FILENO) == 1;
+  auto summary = run_check(command.files, options);
   if (!summary) {
     write_stderr(fmt::format("{} Failed to check files: {}\n", paint("Error:", kBoldRed),
                              summary.error().text));

@@ -20,7 +20,8 @@ InputFile::InputFile(InputFile&& other) noexcept
       ahead_pos_(other.ahead_pos_),
       ended_(other.ended_),
       failed_(other.failed_),
-      error_(std::move(other.error_)) {}
+      error_(std::move(other.error_)),
+      counter_(other.counter_) {}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
@@ -31,6 +32,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
     ended_ = other.ended_;
     failed_ = other.failed_;
     error_ = std::move(other.error_);
+    counter_ = other.counter_;
   }
   return *this;
 }
@@ -78,6 +80,7 @@ std::expected<std::size_t, IoError> InputFile::read(char* out, std::size_t capac
     const std::size_t n = std::min(capacity, ahead_.size() - ahead_pos_);
     std::copy_n(ahead_.data() + ahead_pos_, n, out);
     ahead_pos_ += n;
+    if (counter_ != nullptr) counter_->fetch_add(n, std::memory_order_relaxed);
     return n;
   }
   if (failed_) return std::unexpected(error_);
@@ -89,6 +92,8 @@ std::expected<std::size_t, IoError> InputFile::read(char* out, std::size_t capac
     return std::unexpected(error_);
   }
   if (got == 0) ended_ = true;
+  if (counter_ != nullptr)
+    counter_->fetch_add(static_cast<std::uint64_t>(got), std::memory_order_relaxed);
   return static_cast<std::size_t>(got);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -40,6 +42,9 @@ class InputFile final : public ByteStream {
   // would bypass the bytes kept by peek().
   int descriptor() const { return fd_; }
 
+  // From now on every byte delivered by read() is added to `*counter` (relaxed); null stops it.
+  void count_reads_in(std::atomic<std::uint64_t>* counter) { counter_ = counter; }
+
   // Bytes kept by peek() come first; a call returns no more than those while any are left.
   [[nodiscard]] std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override;
 
@@ -50,6 +55,7 @@ class InputFile final : public ByteStream {
   bool ended_ = false;         // the descriptor reported the end: never read it again
   bool failed_ = false;
   IoError error_;
+  std::atomic<std::uint64_t>* counter_ = nullptr;
 };
 
 }  // namespace seqvet

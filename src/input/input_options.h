@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 namespace seqvet {
 
 // How a file is read, chosen by the caller that opens it.
@@ -10,6 +13,8 @@ struct InputOptions {
   // Threads that decode a BGZF file's blocks besides the reader's own, which decodes too rather
   // than wait; 0 keeps BGZF on the serial decoder (background_decoding applies then).
   unsigned bgzf_threads = 0;
+  // Counts the bytes read from the file, for a progress display; nothing when null.
+  std::atomic<std::uint64_t>* bytes_read = nullptr;
 };
 
 }  // namespace seqvet

@@ -141,6 +141,7 @@ std::expected<std::string_view, IoError> LineSource::next_line() {
 }
 
 LineSource open_input(InputFile file, const std::string& name, InputOptions options) {
+  file.count_reads_in(options.bytes_read);
   if (const auto binary = binary_format_of(file)) {
     return LineSource(make_hts_stream(std::move(file), *binary, name, options), binary);
   }

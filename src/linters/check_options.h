@@ -15,8 +15,9 @@ struct CheckOptions {
   std::optional<FileFormat> format;
   std::optional<ChrStyle> chr_style;
   bool quiet = false;
-  RuleSelection rules;   // findings of other rules are neither reported nor counted
-  unsigned threads = 0;  // workers; 0: one per processor
+  RuleSelection rules;    // findings of other rules are neither reported nor counted
+  unsigned threads = 0;   // workers; 0: one per processor
+  bool progress = false;  // show a progress line on standard error during a long run
 };
 
 }  // namespace seqvet
