@@ -138,7 +138,11 @@ std::expected<FixStats, FixError> fix_file(const std::string& path, const FixOpt
     output_path = options.output ? *options.output : default_output_path(path);
     to_standard_output = options.output && names_standard_output(output_path);
     if (output_overwrites_input(path, input ? &*input : nullptr, to_standard_output, output_path)) {
-      return fail("output path refers to the input file; use --in-place to modify it atomically");
+      // Standard input cannot be replaced in place: suggesting --in-place would only mislead.
+      return fail(path == kStandardInputArgument
+                      ? "output path refers to the file standard input reads"
+                      : "output path refers to the input file; use --in-place to modify it "
+                        "atomically");
     }
   }
   if (*format == FileFormat::Sam) {

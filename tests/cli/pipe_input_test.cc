@@ -216,8 +216,9 @@ TEST(PipeInputTest, FixWritesToStandardOutputAsItIsOpen) {
   EXPECT_TRUE(dir.read("t.bed") == input.stored);
   const std::string refusal =
       "': output path refers to the input file; use --in-place to modify it atomically\n";
+  const std::string stdin_refusal = "': output path refers to the file standard input reads\n";
   EXPECT_EQ(same.err, "Error: Failed to fix 't.bed" + refusal + "Error: Failed to fix '-" +
-                          refusal + "Error: Failed to fix '-" + refusal);
+                          stdin_refusal + "Error: Failed to fix '-" + stdin_refusal);
 
   // Standard input needs an output and cannot be replaced in place: usage errors.
   auto usage = run_script(dir,
