@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/file_format.h"
 #include "utils/chr/chr_style.h"
 
 namespace seqvet {
 
 struct FixOptions {
   std::optional<std::string> output;  // raw path bytes
+  std::optional<FileFormat> format;   // the input's format; else by its name, then its first lines
   bool fix_delimiters = true;
   bool fix_line_endings = true;
   bool strip_incomplete_fastq = true;

@@ -118,7 +118,7 @@ std::expected<FixStats, FixError> fix_file(const std::string& path, const FixOpt
   // content can tell the format it is opened now; otherwise after the refusals below, which open
   // nothing (a FIFO would wait for a writer).
   std::optional<OpenedFixInput> input;
-  std::optional<FileFormat> format = format_from_path(path);
+  std::optional<FileFormat> format = options.format ? options.format : format_from_path(path);
   if (!format) {
     if (auto opened = open_fix_input(path)) {
       format = format_from_content(opened->source);

@@ -102,6 +102,26 @@ TEST(RunFixTest, WritesDefaultOutputBesideInput) {
   EXPECT_EQ(stats->crlf_lines, 3u);
 }
 
+TEST(RunFixTest, FormatGivenOverridesNameAndContent) {
+  ScratchDir dir;
+  // Nothing in the name or the first line says BED; told so, its spaces become TABs.
+  const std::string input = dir.write("regions.txt", "chr1 10 20\n");
+  FixOptions options;
+  options.format = FileFormat::Bed;
+  options.output = dir.file("out.bed");
+  const auto stats = run_fix(input, options);
+  ASSERT_TRUE(stats.has_value()) << stats.error().text;
+  EXPECT_EQ(testing::read_file(dir.file("out.bed")), "chr1\t10\t20\n");
+  EXPECT_EQ(stats->delimiter_lines, 1u);
+  // A format given still meets the refusals of that format.
+  options.format = FileFormat::Sam;
+  options.output = dir.file("out.sam");
+  const auto sam = run_fix(input, options);
+  ASSERT_FALSE(sam.has_value());
+  EXPECT_EQ(sam.error().text,
+            "fixing SAM files is not supported (re-alignment metadata would be lost)");
+}
+
 TEST(RunFixTest, InPlaceKeepsModeAndLeavesNoTemporaryFile) {
   ScratchDir dir;
   const std::string input = dir.write("a.vcf", "chr1 1\n");
