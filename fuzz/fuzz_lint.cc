@@ -1,20 +1,25 @@
 // One linter through lint_file with a forced format (the format is fixed at build time by
-// SEQVET_FUZZ_FORMAT, an index into kAllFileFormats). Bytes in, FileReport out, invariants
+// SEQVET_FUZZ_FORMAT, its name as typed after --format). Bytes in, FileReport out, invariants
 // asserted on the report.
 
 #include <cstdint>
 #include <string>
 
+#include "diagnostics/file_format.h"
 #include "diagnostics/rule_catalogue.h"
 #include "format/lint_file.h"
 #include "fuzz_support.h"
 #include "utils/utf8.h"
 
 #ifndef SEQVET_FUZZ_FORMAT
-#error "SEQVET_FUZZ_FORMAT must name the index of the format under test"
+#error "SEQVET_FUZZ_FORMAT must name the format under test"
 #endif
 
 namespace {
+
+constexpr const seqvet::FileFormatInfo* kFormat =
+    seqvet::row_named(seqvet::kFileFormats, SEQVET_FUZZ_FORMAT);
+static_assert(kFormat != nullptr && !kFormat->binary, "SEQVET_FUZZ_FORMAT names no text format");
 
 bool known_code(std::string_view code) {
   for (const auto& rule : seqvet::RULE_CATALOGUE) {
@@ -32,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   seqvet::fuzz::MemFile file(content);
 
   seqvet::CheckOptions options;
-  options.format = seqvet::kAllFileFormats[SEQVET_FUZZ_FORMAT];
+  options.format = kFormat->value;
   options.max_errors = (selector & 0x80) != 0 ? (selector & 7) : 50;
   if ((selector & 0x30) == 0x10) options.chr_style = seqvet::ChrStyle::Ucsc;
   if ((selector & 0x30) == 0x20) options.chr_style = seqvet::ChrStyle::Ensembl;

@@ -2,12 +2,16 @@
 """Builds one seed directory per fuzz target from examples/, tests/data and ../shared/corpus.
 
 Usage: make_seeds.py OUT_DIR
+       make_seeds.py --formats   (prints the names of the text formats, one a line)
+       make_seeds.py --endings   (prints each text format with its file name endings)
 Each seed is at most MAX_SEED bytes; targets that read a selector byte get a few selector
-variants in front of the file's bytes.
+variants in front of the file's bytes. The formats and their file name endings are read from
+the program's own tables (src/diagnostics/file_format.h, src/format/detect_format.cc).
 """
 import gzip
 import hashlib
 import os
+import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -16,18 +20,44 @@ SOURCES = [os.path.join(ROOT, "examples"), os.path.join(ROOT, "tests", "data"),
 MAX_SEED = 16384
 PER_TARGET = 400
 
-EXTENSIONS = {
-    "vcf": [".vcf"], "fastq": [".fq", ".fastq"], "fasta": [".fa", ".fasta", ".fna", ".faa"],
-    "bed": [".bed"], "gff3": [".gff", ".gff3"], "gtf": [".gtf"], "sam": [".sam"],
-}
+FORMAT_TABLE = os.path.join(ROOT, "src", "diagnostics", "file_format.h")
+ENDINGS_TABLE = os.path.join(ROOT, "src", "format", "detect_format.cc")
 
 
-def format_of(name):
+def read_rows(path, pattern):
+    with open(path) as f:
+        rows = re.findall(pattern, f.read())
+    if not rows:
+        sys.exit(f"make_seeds.py: no rows of the form {pattern} in {path}")
+    return rows
+
+
+def text_formats():
+    """Enumerator -> name of the formats read as lines of text, in table order."""
+    rows = read_rows(FORMAT_TABLE,
+                     r'FileFormatInfo\{FileFormat::(\w+),\s*"(\w+)",\s*"\w+",\s*(true|false)\}')
+    return {enumerator: name for enumerator, name, binary in rows if binary == "false"}
+
+
+def extensions():
+    """Text format name -> the file name endings that name it."""
+    formats = text_formats()
+    endings = {name: [] for name in formats.values()}
+    for suffix, enumerator in read_rows(ENDINGS_TABLE, r'\{"(\.\w+)",\s*FileFormat::(\w+)\}'):
+        if enumerator in formats:
+            endings[formats[enumerator]].append(suffix)
+    unnamed = [name for name, suffixes in endings.items() if not suffixes]
+    if unnamed:
+        sys.exit(f"make_seeds.py: no file name ending in {ENDINGS_TABLE} for {unnamed}")
+    return endings
+
+
+def format_of(name, endings):
     name = name.lower()
     for suffix in (".gz", ".bgz"):
         if name.endswith(suffix):
             name = name[: -len(suffix)]
-    for fmt, exts in EXTENSIONS.items():
+    for fmt, exts in endings.items():
         if any(name.endswith(e) for e in exts):
             return fmt
     return None
@@ -41,8 +71,15 @@ def files():
 
 
 def main():
+    if sys.argv[1:] == ["--formats"]:
+        print("\n".join(text_formats().values()))
+        return
+    if sys.argv[1:] == ["--endings"]:
+        print("\n".join(" ".join([name] + suffixes) for name, suffixes in extensions().items()))
+        return
     out = sys.argv[1]
-    by_format = {f: [] for f in EXTENSIONS}
+    endings = extensions()
+    by_format = {f: [] for f in endings}
     raw = []
     for path in files():
         try:
@@ -57,7 +94,7 @@ def main():
                 text = gzip.decompress(data)
             except Exception:
                 text = data
-        fmt = format_of(os.path.basename(path))
+        fmt = format_of(os.path.basename(path), endings)
         if fmt:
             by_format[fmt].append(text[:MAX_SEED])
 

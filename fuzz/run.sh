@@ -8,9 +8,10 @@ FUZZ_DIR=${FUZZ_DIR:-build-fuzz}
 FUZZ_SECONDS=${FUZZ_SECONDS:-180}
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then
-  TARGETS=(fuzz_line_source fuzz_bgzf fuzz_detect_format fuzz_lint_vcf fuzz_lint_fastq fuzz_lint_fasta
-           fuzz_lint_bed fuzz_lint_gff3 fuzz_lint_gtf fuzz_lint_sam fuzz_fix_tabular
-           fuzz_fix_fastq fuzz_fix_fasta)
+  formats=$(python3 fuzz/make_seeds.py --formats) || exit 1
+  TARGETS=(fuzz_line_source fuzz_bgzf fuzz_detect_format)
+  for format in $formats; do TARGETS+=("fuzz_lint_$format"); done
+  TARGETS+=(fuzz_fix_tabular fuzz_fix_fastq fuzz_fix_fasta)
 fi
 [ -d "$FUZZ_DIR/seeds" ] || python3 fuzz/make_seeds.py "$FUZZ_DIR/seeds"
 status=0

@@ -1,13 +1,20 @@
 #include "cli/command_line.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
+#include "check/output_format.h"
+#include "diagnostics/file_format.h"
 #include "input/input_file.h"
+#include "utils/chr/chr_style.h"
+#include "utils/enum_table.h"
 #include "utils/parse_int.h"
 
 namespace seqvet {
@@ -18,26 +25,21 @@ constexpr const char* kLongAbout =
     "SeqVet inspects FASTA, FASTQ, VCF, BED, GFF, GTF, and SAM files for formatting errors, "
     "syntax violations, and coordinate inconsistencies, with automatic fixing capabilities.";
 
-const std::vector<std::string> kFormatNames = {"vcf", "fastq", "fasta", "bed",  "gff3",
-                                               "gtf", "sam",   "bam",   "cram", "bcf"};
-const std::vector<std::string> kChrStyleNames = {"ucsc", "ensembl"};
-const std::vector<std::string> kOutputFormatNames = {"text", "compact", "json"};
+// The names of a table's rows, in table order: the values an option accepts.
+template <typename Row, std::size_t N>
+std::vector<std::string> cli_names(const std::array<Row, N>& rows) {
+  std::vector<std::string> names;
+  for (const Row& row : rows) names.emplace_back(row.cli_name);
+  return names;
+}
 
-FileFormat format_from_name(const std::string& name) {
-  for (FileFormat format : kAllFileFormats) {
-    if (format_cli_name(format) == name) return format;
+// "ucsc: chr1, ensembl: 1"
+std::string chr_style_examples() {
+  std::vector<std::string> examples;
+  for (const ChrStyleInfo& row : kChrStyles) {
+    examples.push_back(fmt::format("{}: {}", row.cli_name, row.example));
   }
-  return FileFormat::Vcf;  // unreachable: the parser accepts only the listed names
-}
-
-ChrStyle chr_style_from_name(const std::string& name) {
-  return name == "ucsc" ? ChrStyle::Ucsc : ChrStyle::Ensembl;
-}
-
-OutputFormat output_format_from_name(const std::string& name) {
-  if (name == "compact") return OutputFormat::Compact;
-  if (name == "json") return OutputFormat::Json;
-  return OutputFormat::Text;
+  return fmt::format("{}", fmt::join(examples, ", "));
 }
 
 constexpr std::array<std::string_view, 4> kSubcommands = {"check", "fix", "rules", "help"};
@@ -114,6 +116,21 @@ std::vector<std::string> list_items(const std::vector<std::string>& values) {
   return items;
 }
 
+// Sets `target` to the value that `name` names in `rows`; an empty name (the option not given)
+// leaves it as it is. The parser admits only the names of the table, so a name without a row would
+// be a fault of this program: it fails as a usage error and is never read as some default.
+template <typename Row, std::size_t N, typename Target>
+std::optional<ParseExit> take_named(const std::array<Row, N>& rows, std::string_view option,
+                                    const std::string& name, Target& target) {
+  if (name.empty()) return std::nullopt;
+  const Row* row = row_named(rows, name);
+  if (row == nullptr) {
+    return usage_error(fmt::format("error: invalid value '{}' for '{}'", name, option));
+  }
+  target = row->value;
+  return std::nullopt;
+}
+
 // -j/--threads: a whole number from 1 to kMaxThreads.
 CLI::Validator threads_validator() {
   return CLI::Validator(
@@ -139,7 +156,7 @@ struct RawArguments {
   std::string format;
   std::string check_chr_style;
   std::string max_errors = "50";
-  std::string output_format = "text";
+  std::string output_format{kOutputFormats.front().cli_name};
   bool quiet = false;
   std::vector<std::string> select;
   std::vector<std::string> ignore;
@@ -187,18 +204,19 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
   check->add_option("FILES", raw.files, "Files or directories to check")
       ->required()
       ->type_name("FILES");
+  const std::vector<std::string> format_names = cli_names(kFileFormats);
   check
       ->add_option(
           "-f,--format", raw.format,
-          "Format to assume for all input files (vcf, fastq, fasta, bed, gff3, gtf, sam, bam, "
-          "cram, bcf)")
+          fmt::format("Format to assume for all input files ({})", fmt::join(format_names, ", ")))
       ->type_name("FORMAT")
-      ->check(CLI::IsMember(kFormatNames));
+      ->check(CLI::IsMember(format_names));
+  const std::vector<std::string> chr_style_names = cli_names(kChrStyles);
   check
       ->add_option("--chr-style", raw.check_chr_style,
-                   "Expected chromosome naming style (ucsc: chr1, ensembl: 1)")
+                   fmt::format("Expected chromosome naming style ({})", chr_style_examples()))
       ->type_name("CHR_STYLE")
-      ->check(CLI::IsMember(kChrStyleNames));
+      ->check(CLI::IsMember(chr_style_names));
   check
       ->add_option("--max-errors", raw.max_errors,
                    "Maximum errors to display per file before stopping (default: 50)")
@@ -210,10 +228,13 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
                                            : "'" + value + "' is not an unsigned 64-bit integer";
           },
           "UINT64"));
-  check->add_option("--output-format", raw.output_format, "Output format (text, compact, json)")
+  const std::vector<std::string> output_format_names = cli_names(kOutputFormats);
+  check
+      ->add_option("--output-format", raw.output_format,
+                   fmt::format("Output format ({})", fmt::join(output_format_names, ", ")))
       ->type_name("OUTPUT_FORMAT")
-      ->default_str("text")
-      ->check(CLI::IsMember(kOutputFormatNames));
+      ->default_str(raw.output_format)
+      ->check(CLI::IsMember(output_format_names));
   check->add_flag("-q,--quiet", raw.quiet,
                   "Quiet mode (only return exit code: 0 = clean, 1 = errors)");
   check
@@ -236,9 +257,9 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
   fix->add_option("-o,--output", raw.output, "Output path for the fixed file")->type_name("OUTPUT");
   fix->add_flag("-i,--in-place", raw.in_place, "Modify file in-place atomically");
   fix->add_option("--chr-style", raw.fix_chr_style,
-                  "Convert chromosome contig style (ucsc: chr1, ensembl: 1)")
+                  fmt::format("Convert chromosome contig style ({})", chr_style_examples()))
       ->type_name("CHR_STYLE")
-      ->check(CLI::IsMember(kChrStyleNames));
+      ->check(CLI::IsMember(chr_style_names));
   fix->add_flag("--sort", raw.sort, "Coordinate-sort records (for VCF and BED)");
   fix->add_flag("--clean-fasta", raw.clean_fasta,
                 "Clean FASTA sequence lines (remove spaces, uppercase)");
@@ -276,9 +297,16 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
     CheckCommand command;
     command.files = raw.files;
     command.options.max_errors = *parse_max_errors(raw.max_errors);
-    if (!raw.format.empty()) command.options.format = format_from_name(raw.format);
-    if (!raw.check_chr_style.empty()) {
-      command.options.chr_style = chr_style_from_name(raw.check_chr_style);
+    if (auto failure = take_named(kFileFormats, "--format", raw.format, command.options.format)) {
+      return *failure;
+    }
+    if (auto failure =
+            take_named(kChrStyles, "--chr-style", raw.check_chr_style, command.options.chr_style)) {
+      return *failure;
+    }
+    if (auto failure = take_named(kOutputFormats, "--output-format", raw.output_format,
+                                  command.output_format)) {
+      return *failure;
     }
     command.options.quiet = raw.quiet;
     for (const auto& [name, values] :
@@ -295,7 +323,6 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
       command.options.threads = static_cast<unsigned>(*parse_u64(raw.check_threads));
     }
     command.strict = raw.strict;
-    command.output_format = output_format_from_name(raw.output_format);
     return command;
   }
   if (*fix) {
@@ -317,8 +344,10 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
     command.options.sort = raw.sort;
     command.options.clean_fasta = raw.clean_fasta;
     command.options.in_place = raw.in_place;
-    if (!raw.fix_chr_style.empty())
-      command.options.chr_style = chr_style_from_name(raw.fix_chr_style);
+    if (auto failure =
+            take_named(kChrStyles, "--chr-style", raw.fix_chr_style, command.options.chr_style)) {
+      return *failure;
+    }
     if (!raw.fix_threads.empty()) {
       command.options.threads = static_cast<unsigned>(*parse_u64(raw.fix_threads));
     }

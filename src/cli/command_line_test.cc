@@ -112,6 +112,41 @@ TEST(CommandLineTest, FixOptionsFilled) {
   EXPECT_EQ(fix->options.threads, 2u);
 }
 
+template <typename Command>
+const Command& parsed_as(const ParsedCommand& parsed) {
+  static const Command kNone{};
+  const auto* command = std::get_if<Command>(&parsed);
+  EXPECT_NE(command, nullptr);
+  return command != nullptr ? *command : kNone;
+}
+
+// Every name of a value table is accepted by its options and gives that row's value.
+TEST(CommandLineTest, NamedValuesMapToTheirRows) {
+  for (const FileFormatInfo& row : kFileFormats) {
+    const std::string name(row.cli_name);
+    SCOPED_TRACE(name);
+    EXPECT_EQ(parsed_as<CheckCommand>(parse({"check", "-f", name.c_str(), "a"})).options.format,
+              row.value);
+  }
+  for (const ChrStyleInfo& row : kChrStyles) {
+    const std::string name(row.cli_name);
+    SCOPED_TRACE(name);
+    EXPECT_EQ(parsed_as<CheckCommand>(parse({"check", "--chr-style", name.c_str(), "a"}))
+                  .options.chr_style,
+              row.value);
+    EXPECT_EQ(
+        parsed_as<FixCommand>(parse({"fix", "--chr-style", name.c_str(), "a"})).options.chr_style,
+        row.value);
+  }
+  for (const OutputFormatInfo& row : kOutputFormats) {
+    const std::string name(row.cli_name);
+    SCOPED_TRACE(name);
+    EXPECT_EQ(parsed_as<CheckCommand>(parse({"check", "--output-format", name.c_str(), "a"}))
+                  .output_format,
+              row.value);
+  }
+}
+
 TEST(CommandLineTest, UsageErrorsExitWithTwoOnStandardError) {
   const std::vector<std::vector<const char*>> cases = {
       {"check"},

@@ -78,16 +78,5 @@ TEST(RuleCatalogueTest, ExactTextsKeepBackslashLetters) {
   }
 }
 
-TEST(RuleCatalogueTest, FixableRulesAreExactlyTheRepairedOnes) {
-  std::set<std::string_view> fixable;
-  for (const RuleInfo& info : RULE_CATALOGUE) {
-    if (info.auto_fixable) fixable.insert(info.code);
-  }
-  const std::set<std::string_view> expected = {"VCF001", "VCF004", "VCF005", "VCF009",
-                                               "FQ006",  "FA005",  "BED001", "BED006",
-                                               "BED008", "GFF002", "GFF008", "GLB001"};
-  EXPECT_EQ(fixable, expected);
-}
-
 }  // namespace
 }  // namespace seqvet

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "input/line_source.h"
@@ -49,6 +52,56 @@ TEST(FormatFromPathTest, MatchesEndingsAfterOneCompressionSuffix) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(format_from_path(c.path), c.expected);
   }
+}
+
+// The binary rows of the format table are exactly the formats read as containers.
+TEST(FileFormatTableTest, BinaryRowsAreTheContainers) {
+  for (const FileFormatInfo& row : kFileFormats) {
+    SCOPED_TRACE(row.cli_name);
+    const auto container = binary_container_of(row.value);
+    EXPECT_EQ(row.binary, container.has_value());
+    if (container) {
+      EXPECT_EQ(format_from_binary(*container), row.value);
+    }
+  }
+}
+
+// What a command prints on standard output; empty when it fails.
+std::string output_of(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
+  return ::pclose(pipe) == 0 ? out : std::string();
+}
+
+// The fuzz targets and their seeds take the text formats and their file name endings from the
+// program's tables: every text format, in table order, each with endings that name it.
+TEST(FuzzSeedsTest, ReadTheTextFormatsAndTheirEndings) {
+  const std::string script = std::string("python3 ") + SEQVET_SOURCE_DIR + "/fuzz/make_seeds.py";
+  std::string names;
+  for (const FileFormatInfo& row : kFileFormats) {
+    if (!row.binary) names += std::string(row.cli_name) + "\n";
+  }
+  EXPECT_EQ(output_of(script + " --formats"), names);
+
+  std::istringstream endings(output_of(script + " --endings"));
+  std::string listed;
+  for (std::string line; std::getline(endings, line);) {
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    listed += name + "\n";
+    const FileFormatInfo* row = row_named(kFileFormats, name);
+    ASSERT_NE(row, nullptr) << line;
+    std::size_t count = 0;
+    for (std::string ending; words >> ending; ++count) {
+      EXPECT_EQ(format_from_path("x" + ending), row->value) << ending;
+    }
+    EXPECT_GT(count, 0u) << line;
+  }
+  EXPECT_EQ(listed, names);
 }
 
 struct ContentCase {

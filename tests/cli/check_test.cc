@@ -1,10 +1,14 @@
 // End-to-end tests of `seqvet check`: report formats, exit statuses, input expansion and
 // files that cannot be read.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -234,18 +238,26 @@ TEST(CheckCliTest, PathTooLongToOpenIsAReadFailure) {
   const std::string level(250, 'd');
   const std::string name = std::string(100, 'x') + ".vcf";
   std::string deep = "long";
-  // Built one level at a time from inside: the whole path is too long for a single call.
-  const fs::path saved = fs::current_path();
-  fs::current_path(dir.path());
-  fs::create_directory(deep);
-  fs::current_path(deep);
-  for (int i = 0; i < 16; ++i) {
-    fs::create_directory(level);
-    fs::current_path(level);
+  fs::create_directory(dir.path() / deep);
+  // Built one level at a time through directory descriptors: the whole path is too long for a
+  // single call.
+  int fd = ::open((dir.path() / deep).c_str(), O_RDONLY | O_DIRECTORY);
+  for (int i = 0; i < 16 && fd >= 0; ++i) {
+    const int next = ::mkdirat(fd, level.c_str(), 0755) == 0
+                         ? ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY)
+                         : -1;
+    ::close(fd);
+    fd = next;
     deep += "/" + level;
   }
-  std::ofstream(name) << kFaultyVcf;
-  fs::current_path(saved);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  const int file = ::openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ::close(fd);
+  ASSERT_GE(file, 0) << std::strerror(errno);
+  const bool written = ::write(file, kFaultyVcf.data(), kFaultyVcf.size()) ==
+                       static_cast<ssize_t>(kFaultyVcf.size());
+  ::close(file);
+  ASSERT_TRUE(written);
 
   const auto result = run_seqvet({"check", "--output-format", "compact", "long"}, dir.path());
   EXPECT_EQ(result.status, 1);

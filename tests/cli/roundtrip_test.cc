@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -259,6 +260,26 @@ TEST(RoundTripTest, FixIsStableRepairsAndKeepsRecords) {
     }
   }
   EXPECT_GT(fixed_files, files.size() / 2);
+}
+
+// The rules that `seqvet rules` marks auto-fixable are exactly the codes the round trips above
+// require a fix to repair.
+TEST(RoundTripTest, FixableRulesAreExactlyTheRepairedOnes) {
+  std::set<std::string> repaired;
+  for (Family family : {Family::Vcf, Family::Bed, Family::Gff, Family::Fastq, Family::Fasta}) {
+    for (const Variant& variant : variants(family)) {
+      repaired.insert(variant.repaired.begin(), variant.repaired.end());
+    }
+  }
+  const auto rules = run_seqvet({"rules"});
+  ASSERT_EQ(rules.status, 0) << rules.err;
+  std::set<std::string> fixable;
+  std::istringstream lines(rules.out);
+  for (std::string line; std::getline(lines, line);) {
+    // "VCF001  VCF       Inconsistent delimiter (spaces detected instead of tabs) [auto-fixable]"
+    if (line.ends_with(" [auto-fixable]")) fixable.insert(line.substr(0, line.find(' ')));
+  }
+  EXPECT_EQ(fixable, repaired);
 }
 
 // FASTQ records as the linter reads them: lines without their CR and LF ends, an empty line where a
