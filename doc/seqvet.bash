@@ -14,7 +14,7 @@ _seqvet() {
     return
   fi
   case "$prev" in
-    -f | --format) COMPREPLY=($(compgen -W "vcf fastq fasta bed gff3 gtf sam" -- "$cur")); return ;;
+    -f | --format) COMPREPLY=($(compgen -W "vcf fastq fasta bed gff3 gtf sam bam cram bcf" -- "$cur")); return ;;
     --chr-style) COMPREPLY=($(compgen -W "ucsc ensembl" -- "$cur")); return ;;
     --output-format) COMPREPLY=($(compgen -W "text compact json" -- "$cur")); return ;;
     --select | --ignore)
@@ -32,7 +32,7 @@ _seqvet() {
       fi ;;
     fix)
       if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "-h --help -o --output -i --in-place --chr-style --sort
+        COMPREPLY=($(compgen -W "-h --help -f --format -o --output -i --in-place --chr-style --sort
           --clean-fasta --no-delimiters --no-newlines -j --threads" -- "$cur"))
       else
         _filedir

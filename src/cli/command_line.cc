@@ -164,6 +164,7 @@ struct RawArguments {
   std::string check_threads;
 
   std::string file;
+  std::string fix_format;
   std::string output;
   bool in_place = false;
   std::string fix_chr_style;
@@ -254,6 +255,12 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
 
   CLI::App* fix = app.add_subcommand("fix", "Automatically fix formatting errors in a file");
   fix->add_option("FILE", raw.file, "File to fix")->required()->type_name("FILE");
+  fix->add_option("-f,--format", raw.fix_format,
+                  fmt::format("Format of the input instead of the one its name or first lines "
+                              "suggest ({})",
+                              fmt::join(format_names, ", ")))
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember(format_names));
   fix->add_option("-o,--output", raw.output, "Output path for the fixed file")->type_name("OUTPUT");
   fix->add_flag("-i,--in-place", raw.in_place, "Modify file in-place atomically");
   fix->add_option("--chr-style", raw.fix_chr_style,
@@ -346,6 +353,10 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
     command.options.in_place = raw.in_place;
     if (auto failure =
             take_named(kChrStyles, "--chr-style", raw.fix_chr_style, command.options.chr_style)) {
+      return *failure;
+    }
+    if (auto failure =
+            take_named(kFileFormats, "--format", raw.fix_format, command.options.format)) {
       return *failure;
     }
     if (!raw.fix_threads.empty()) {

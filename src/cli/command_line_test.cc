@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
 namespace seqvet {
 namespace {
 
@@ -127,6 +132,8 @@ TEST(CommandLineTest, NamedValuesMapToTheirRows) {
     SCOPED_TRACE(name);
     EXPECT_EQ(parsed_as<CheckCommand>(parse({"check", "-f", name.c_str(), "a"})).options.format,
               row.value);
+    EXPECT_EQ(parsed_as<FixCommand>(parse({"fix", "-f", name.c_str(), "a"})).options.format,
+              row.value);
   }
   for (const ChrStyleInfo& row : kChrStyles) {
     const std::string name(row.cli_name);
@@ -145,6 +152,30 @@ TEST(CommandLineTest, NamedValuesMapToTheirRows) {
                   .output_format,
               row.value);
   }
+}
+
+// The installed bash completion offers the names the command line accepts.
+TEST(CommandLineTest, BashCompletionOffersEveryName) {
+  std::ifstream file(std::string(SEQVET_SOURCE_DIR) + "/doc/seqvet.bash");
+  ASSERT_TRUE(file) << "doc/seqvet.bash";
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  auto offered = [&](std::string_view option) {
+    const auto at = text.find(option);
+    if (at == std::string::npos) return std::string();
+    const auto start = text.find("-W \"", at) + 4;
+    return text.substr(start, text.find('"', start) - start);
+  };
+  auto names = [](const auto& rows) {
+    std::string joined;
+    for (const auto& row : rows) {
+      if (!joined.empty()) joined += ' ';
+      joined += row.cli_name;
+    }
+    return joined;
+  };
+  EXPECT_EQ(offered("-f | --format)"), names(kFileFormats));
+  EXPECT_EQ(offered("--chr-style)"), names(kChrStyles));
+  EXPECT_EQ(offered("--output-format)"), names(kOutputFormats));
 }
 
 TEST(CommandLineTest, UsageErrorsExitWithTwoOnStandardError) {

@@ -100,6 +100,7 @@ std::expected<FixWriter, IoError> open_output(const TempFile* temp, bool to_stan
 bool output_overwrites_input(const std::string& path, const OpenedFixInput* input,
                              bool to_standard_output, const std::string& output_path) {
   const bool from_standard_input = path == kStandardInputArgument;
+  if (from_standard_input && input == nullptr) return false;  // unreadable: its failure follows
   if (to_standard_output) {
     struct stat out {};
     if (::fstat(STDOUT_FILENO, &out) != 0) return false;
@@ -119,9 +120,10 @@ std::expected<FixStats, FixError> fix_file(const std::string& path, const FixOpt
   // nothing (a FIFO would wait for a writer).
   std::optional<OpenedFixInput> input;
   std::optional<FileFormat> format = options.format ? options.format : format_from_path(path);
-  if (!format) {
+  // Standard input is open already, and what it is open on decides the refusals below.
+  if (!format || path == kStandardInputArgument) {
     if (auto opened = open_fix_input(path)) {
-      format = format_from_content(opened->source);
+      if (!format) format = format_from_content(opened->source);
       input.emplace(std::move(*opened));
     }
   }

@@ -234,3 +234,31 @@ TEST(PipeInputTest, FixWritesToStandardOutputAsItIsOpen) {
 
 }  // namespace
 }  // namespace seqvet::test
+
+namespace seqvet::test {
+namespace {
+
+TEST(PipeInputTest, FixTakesTheFormatOfStandardInputFromFormat) {
+  TempDir dir;
+  dir.write("spaced.bed", "chr1 10 20\n");
+  // Nothing in the first line says BED: detection refuses, --format decides.
+  auto guessed = run_script(dir, "timeout 60 \"$SEQVET\" fix - -o - < spaced.bed\n");
+  EXPECT_EQ(guessed.status, 1);
+  EXPECT_EQ(guessed.err,
+            "Error: Failed to fix '-': refusing to fix '-': unknown or unsupported file format\n");
+  auto told = run_script(dir, "cat spaced.bed | timeout 60 \"$SEQVET\" fix -f bed - -o -\n");
+  EXPECT_EQ(told.status, 0) << told.err;
+  EXPECT_EQ(told.out, "chr1\t10\t20\n");
+  // The refusals of the format given still hold, and a standard input open on the output too.
+  auto sam = run_script(dir, "timeout 60 \"$SEQVET\" fix -f sam - -o out.sam < spaced.bed\n");
+  EXPECT_EQ(sam.status, 1);
+  EXPECT_EQ(sam.err,
+            "Error: Failed to fix '-': fixing SAM files is not supported (re-alignment metadata "
+            "would be lost)\n");
+  auto same = run_script(dir, "timeout 60 \"$SEQVET\" fix -f bed - -o spaced.bed < spaced.bed\n");
+  EXPECT_EQ(same.status, 1);
+  EXPECT_EQ(dir.read("spaced.bed"), "chr1 10 20\n");
+}
+
+}  // namespace
+}  // namespace seqvet::test
