@@ -280,7 +280,8 @@ struct LeadingLetters {
 
   std::size_t find_line_end(std::string_view text) {
     letters = prefix_length_letters(text);
-    if (letters < text.size() && text[letters] == '\n') return letters;
+    // The end of the stream comes as an empty view, with no bytes to search.
+    if (letters == text.size() || text[letters] == '\n') return letters;
     const void* lf = std::memchr(text.data() + letters, '\n', text.size() - letters);
     return lf == nullptr ? text.size()
                          : static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
