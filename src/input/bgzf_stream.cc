@@ -6,8 +6,10 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -87,9 +89,14 @@ class ResumedInput final : public ByteStream {
 
 class BgzfStream final : public ByteStream {
  public:
-  BgzfStream(std::unique_ptr<ByteStream> compressed, unsigned helpers)
-      : input_(std::move(compressed)), jobs_(2 * (helpers + 1) + 1) {
-    for (unsigned i = 0; i < helpers; ++i) helpers_.emplace_back([this] { help(); });
+  BgzfStream(std::unique_ptr<ByteStream> compressed, unsigned helpers, BgzfHelperHook hook)
+      : input_(std::move(compressed)), jobs_(2 * (helpers + 1) + 1), hook_(hook) {
+    // The reader decodes whatever no helper takes, so a helper the system refuses to start is
+    // only a helper fewer.
+    try {
+      for (unsigned i = 0; i < helpers; ++i) helpers_.emplace_back([this] { help(); });
+    } catch (const std::system_error&) {
+    }
   }
 
   ~BgzfStream() override { stop_helpers(); }
@@ -144,14 +151,14 @@ class BgzfStream final : public ByteStream {
 
   // Forms the next job from the input and decodes it, when a job slot is free and no other thread
   // is reading the input. Called with the lock held; returns with it held.
-  bool work_once(std::unique_lock<std::mutex>& lock, BlockInflater& inflater) {
+  bool work_once(std::unique_lock<std::mutex>& lock, BlockInflater& inflater, bool on_helper) {
     if (forming_ || scan_stopped_ || next_form_ >= released_ + jobs_.size()) return false;
     Job& job = jobs_[next_form_ % jobs_.size()];
     job.seq = next_form_++;
     job.state = Job::State::Working;
     forming_ = true;
     lock.unlock();
-    form(job);
+    form(job, on_helper);
     lock.lock();
     forming_ = false;
     if (job.last) scan_stopped_ = true;
@@ -168,11 +175,18 @@ class BgzfStream final : public ByteStream {
     if (helpers_waiting_ > 0) helpers_cv_.notify_one();
   }
 
+  // A helper that cannot get the memory of its decoder does no work: an exception must not leave
+  // the thread, and the reader decodes whatever the helpers leave.
   void help() {
-    BlockInflater inflater;
+    std::optional<BlockInflater> inflater;
+    try {
+      inflater.emplace();
+    } catch (const std::bad_alloc&) {
+      return;
+    }
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-      if (work_once(lock, inflater)) continue;
+      if (work_once(lock, *inflater, true)) continue;
       ++helpers_waiting_;
       helpers_cv_.wait(lock);
       --helpers_waiting_;
@@ -201,7 +215,7 @@ class BgzfStream final : public ByteStream {
         ++next_seq_;
         return job;
       }
-      if (work_once(lock, inflater_)) continue;
+      if (work_once(lock, inflater_, false)) continue;
       reader_waiting_ = true;
       reader_cv_.wait(lock);
       reader_waiting_ = false;
@@ -269,14 +283,29 @@ class BgzfStream final : public ByteStream {
 
   // Takes whole blocks from the input into `job` until it holds about kJobText of text. Stops
   // at the end of the input, and before anything that is not a plain BGZF block whose bytes are
-  // all there (the serial decoder will judge it).
-  void form(Job& job) {
+  // all there (the serial decoder will judge it). When memory runs out, the job ends after its
+  // last whole block and is the last: the serial decoder goes on from the first block not taken,
+  // so the text stays exact.
+  void form(Job& job, bool on_helper) {
     job.compressed.clear();
     job.blocks.clear();
     job.text_size = 0;
     job.decoded = 0;
     job.last = false;
     job.ends_input = false;
+    try {
+      take_blocks(job, on_helper);
+    } catch (const std::bad_alloc&) {
+      // The block being added may be in `compressed` without its entry in `blocks`; the input
+      // position has not passed it.
+      job.compressed.resize(job.blocks.empty() ? 0
+                                               : job.blocks.back().offset + job.blocks.back().size);
+      job.last = true;
+      job.ends_input = false;
+    }
+  }
+
+  void take_blocks(Job& job, bool on_helper) {
     while (job.text_size < kJobText) {
       const std::size_t available = ensure(12);
       if (available == 0) {
@@ -309,6 +338,7 @@ class BgzfStream final : public ByteStream {
       block.text_size = text_size;
       block.crc = little_endian_32(head + header->block_size - 8);
       job.compressed.insert(job.compressed.end(), head, head + header->block_size);
+      if (on_helper && hook_ != nullptr) hook_();
       job.blocks.push_back(block);
       job.text_size += text_size;
       pending_pos_ += header->block_size;
@@ -341,6 +371,7 @@ class BgzfStream final : public ByteStream {
   bool reader_waiting_ = false;
   int helpers_waiting_ = 0;
   std::vector<std::thread> helpers_;
+  const BgzfHelperHook hook_;
 
   // The scanner's state (see form()).
   std::vector<char> pending_;  // input read but not yet in a job, from pending_pos_
@@ -362,8 +393,8 @@ class BgzfStream final : public ByteStream {
 }  // namespace
 
 std::unique_ptr<ByteStream> make_bgzf_stream(std::unique_ptr<ByteStream> compressed,
-                                             unsigned helpers) {
-  return std::make_unique<BgzfStream>(std::move(compressed), helpers);
+                                             unsigned helpers, BgzfHelperHook hook) {
+  return std::make_unique<BgzfStream>(std::move(compressed), helpers, hook);
 }
 
 }  // namespace seqvet

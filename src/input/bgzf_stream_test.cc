@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -202,6 +204,50 @@ TEST(BgzfStreamTest, AReadFailureEndsTheTextWithItsError) {
       EXPECT_EQ(test_support::read_to_end(*stream), expected);
     }
   }
+}
+
+// Blocks the helpers may still add before memory runs out; below zero every block fails.
+std::atomic<int> blocks_before_memory_runs_out;
+std::atomic<int> allocation_failures;
+
+void allocate_until_memory_runs_out() {
+  if (blocks_before_memory_runs_out.fetch_sub(1) <= 0) {
+    allocation_failures.fetch_add(1);
+    throw std::bad_alloc();
+  }
+}
+
+// Memory a helper cannot get, at any block of any job, ends the parallel decoding there; the
+// serial decoder goes on from that block, so the text and the error are still its own.
+TEST(BgzfStreamTest, AHelperOutOfMemoryLeavesTheRestToTheSerialDecoder) {
+  const std::string text = sample_text(1500000, 9);
+  const std::string whole = bgzf_file(text, {65280});
+  std::string damaged = whole;
+  damaged[damaged.size() * 3 / 4] ^= 0x21;  // a block the serial decoder rejects
+  const struct {
+    std::string name;
+    std::string file;
+  } files[] = {
+      {"whole", whole},
+      {"damaged late", damaged},
+      {"truncated", whole.substr(0, whole.size() - 100)},
+  };
+  allocation_failures = 0;
+  for (const auto& f : files) {
+    const Decoded expected = serial(f.file);
+    for (int blocks : {0, 1, 3, 4, 9, 17}) {
+      for (unsigned helpers : {1U, 3U}) {
+        SCOPED_TRACE(f.name + ", out of memory after " + std::to_string(blocks) + " blocks, " +
+                     std::to_string(helpers) + " helpers");
+        blocks_before_memory_runs_out = blocks;
+        auto stream = make_bgzf_stream(std::make_unique<MemoryStream>(f.file, 100000), helpers,
+                                       allocate_until_memory_runs_out);
+        EXPECT_EQ(test_support::read_to_end(*stream), expected);
+      }
+    }
+  }
+  // The reader decodes jobs too, so a helper may miss a given case, but not all of them.
+  EXPECT_GT(allocation_failures.load(), 0);
 }
 
 TEST(BgzfStreamTest, ReadByCopyGivesTheSameBytes) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "input/bgzf_test_util.h"
 #include "utils/byte_scan.h"
 
 namespace seqvet {
@@ -235,6 +236,57 @@ TEST_F(LineSourceTest, TabOffsetsComeWithEachLine) {
     at += expected.size();
   }
   EXPECT_EQ(at, text.size());
+}
+
+// The linters keep one scanner for the whole file. Through refills of the read buffer, decoded
+// text lent in recycled blocks (BGZF jobs of equal size, lines spanning them), and bytes put back
+// after a look at the first lines, every line comes with its own bytes and TABs.
+TEST_F(LineSourceTest, OneScannerServesEveryLineThroughRefills) {
+  std::string text;
+  for (std::size_t i = 0; text.size() < 3 * 1024 * 1024; ++i) {
+    std::string line((i * 7919) % 181, 'x');
+    for (std::size_t j = i % 3; j < line.size(); j += 2 + i % 9) line[j] = '\t';
+    text += line + "\n";
+  }
+  std::string bgzf;
+  for (std::size_t at = 0; at < text.size(); at += 65280) {
+    bgzf += test_support::bgzf_block(std::string_view(text).substr(at, 65280));
+  }
+  bgzf += test_support::bgzf_block("");
+  const struct {
+    std::string name;
+    std::string path;
+    InputOptions options;
+  } files[] = {
+      {"plain", write("walk.txt", text), {}},
+      {"gzip", gzip("walk.gz", text), {}},
+      {"BGZF", write("walk.bgz", bgzf), {.bgzf_threads = 2}},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    auto source = open_input(f.path, f.options);
+    ASSERT_TRUE(source);
+    std::string head;
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(source->read_line_bytes(head));
+    source->unread(head);
+    TabOffsets<4> tabs;
+    std::size_t at = 0;
+    for (;;) {
+      auto line = source->next_line(tabs);
+      ASSERT_TRUE(line);
+      if (line->empty()) break;
+      const std::size_t lf = text.find('\n', at);
+      ASSERT_EQ(*line, std::string_view(text).substr(at, lf + 1 - at)) << at;
+      std::size_t found = 0;
+      for (std::size_t i = 0; i < line->size() && found < 4; ++i) {
+        if ((*line)[i] != '\t') continue;
+        ASSERT_EQ(tabs.offsets[found++], i) << at;
+      }
+      ASSERT_EQ(tabs.found, found) << at;
+      at = lf + 1;
+    }
+    EXPECT_EQ(at, text.size());
+  }
 }
 
 TEST_F(LineSourceTest, ReadLineTextRejectsInvalidUtf8AndMovesOn) {

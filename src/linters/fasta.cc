@@ -72,7 +72,10 @@ struct FastaRules {
   std::uint64_t record_seq_len = 0;
   StringSet seen_ids;
 
-  bool on_line(LintContext& ctx, std::string_view line) {
+  // Sequence lines are judged from their first byte that is not a letter, found with the line.
+  using LineScanner = LeadingLetters;
+
+  bool on_line(LintContext& ctx, std::string_view line, const LeadingLetters& scan) {
     // Blank lines are invisible, between records and inside a sequence alike.
     if (line.empty()) return false;
     if (ctx.line_number == 1 && !line.starts_with('>')) {
@@ -82,11 +85,11 @@ struct FastaRules {
                .content = line,
                .help = "Add a '>header_id' line before the sequence"},
               "FASTA file must begin with a header starting with '>'");
-      check_sequence(ctx, line);
+      check_sequence(ctx, line, scan.letters);
     } else if (line.starts_with('>')) {
       check_header(ctx, line);
     } else {
-      check_sequence(ctx, line);
+      check_sequence(ctx, line, scan.letters);
     }
     return true;
   }
@@ -134,13 +137,21 @@ struct FastaRules {
     record_seq_len = 0;
   }
 
-  void check_sequence(LintContext& ctx, std::string_view line) {
+  // `letters`: the length of the line's leading run of letters.
+  void check_sequence(LintContext& ctx, std::string_view line, std::size_t letters) {
+    record_seq_len += line.size();
+    if (letters < line.size()) check_after_letters(ctx, line, letters);
+  }
+
+  // The rest of a sequence line from its first byte that is not a letter.
+  [[gnu::noinline]] static void check_after_letters(LintContext& ctx, std::string_view line,
+                                                    std::size_t letters) {
     // One pass finds both the first blank and the first non-sequence byte. Every sequence byte is
     // ASCII, so the first non-sequence byte is also the first such character and its byte index
     // gives its character column.
     bool has_blank = false;
     std::size_t first_bad = std::string_view::npos;
-    for (std::size_t i = prefix_length_letters(line); i < line.size(); ++i) {
+    for (std::size_t i = letters; i < line.size(); ++i) {
       const SequenceByte kind = kSequenceByteClass[static_cast<unsigned char>(line[i])];
       if (kind == SequenceByte::kSequence) continue;
       if (first_bad == std::string_view::npos) first_bad = i;
@@ -157,7 +168,6 @@ struct FastaRules {
                .help = "Run `seqvet fix --clean-fasta` to strip spaces and format sequence lines"},
               "Sequence line contains internal whitespace or tab");
     }
-    record_seq_len += line.size();
     if (first_bad == std::string_view::npos) return;
     ctx.add({.rule = rule("FA006"),
              .severity = Severity::Error,

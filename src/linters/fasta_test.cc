@@ -79,6 +79,55 @@ TEST(FastaLinterTest, SequenceLines) {
   }
 }
 
+// Sequence lines are judged by their leading run of letters, found while the line's end is
+// looked for; a line that runs past the 128 KiB read buffer is judged whole, wherever the buffer
+// ends within it.
+TEST(FastaLinterTest, SequenceLinesAcrossTheReadBuffer) {
+  constexpr std::size_t kBuffer = 128 * 1024;
+  struct BufferCase {
+    std::string name;
+    std::size_t line_start;  // byte offset of the sequence line in the file
+    std::string line;
+    std::vector<Row> expected;  // on line `line_number`, filled in below
+  };
+  const std::string longest(200000, 'A');
+  const BufferCase cases[] = {
+      {"long_clean", 4, longest, {}},
+      {"long_bad_past_the_buffer",
+       4,
+       longest.substr(0, 150000) + "1" + longest,
+       {{"FA006", 0, 150001}}},
+      {"long_blank_past_the_buffer",
+       4,
+       longest.substr(0, 140000) + " A",
+       {{"FA005", 0, 1}, {"FA006", 0, 140001}}},
+      {"bad_just_past_the_buffer", kBuffer - 10, "ACGTACGTACGT1A", {{"FA006", 0, 13}}},
+      {"bad_just_before_the_buffer_end", kBuffer - 10, "ACGTAC1TACGTA", {{"FA006", 0, 7}}},
+      {"letters_end_at_the_buffer_end", kBuffer - 10, "ACGTACGTA", {}},
+      {"lf_first_in_the_next_buffer", kBuffer - 10, "ACGTACGTAC", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A header, then filler lines of 60 letters and one shorter, so that the line starts at
+    // `line_start`.
+    std::string text = ">s1\n";
+    std::uint64_t line_number = 2;
+    while (c.line_start - text.size() > 61) {
+      text += std::string(60, 'C') + "\n";
+      ++line_number;
+    }
+    if (c.line_start > text.size()) {
+      text += std::string(c.line_start - text.size() - 1, 'G') + "\n";
+      ++line_number;
+    }
+    ASSERT_EQ(text.size(), c.line_start);
+    text += c.line + "\n>s2\nA\n";
+    std::vector<Row> expected = c.expected;
+    for (Row& row : expected) row.line = line_number;
+    EXPECT_EQ(rows(lint_bytes(FileFormat::Fasta, text)), expected);
+  }
+}
+
 TEST(FastaLinterTest, DiagnosticTexts) {
   struct TextCase {
     std::string_view name;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <type_traits>
 
 #include "input/line_source.h"
 #include "linters/lint_context.h"
@@ -30,24 +31,39 @@ inline std::string_view strip_line_terminator(std::string_view raw) {
           message);
 }
 
-// Rules of a tab-separated format name how many leading TABs of each line they look at, and get
-// them with the line, found in the same pass that finds its end.
+// Rules that want more of a line than its end name a line scanner (see LineSource::next_line),
+// which finds that more in the same pass that finds the line's end, and get it with the line.
+// Tab-separated rules name how many leading TABs of each line they look at, and get their
+// offsets.
 template <class Rules>
 concept TabSeparatedRules = requires {
   Rules::kTabsWanted;
 };
 
-struct NoTabs {};
+template <class Rules>
+concept ScanningRules = requires {
+  typename Rules::LineScanner;
+};
+
+struct NoScanner {};
 
 template <class Rules>
-struct LineTabsOf {
-  using type = NoTabs;
+struct LineScannerOf {
+  using type = NoScanner;
 };
 
 template <TabSeparatedRules Rules>
-struct LineTabsOf<Rules> {
+struct LineScannerOf<Rules> {
   using type = TabOffsets<Rules::kTabsWanted>;
 };
+
+template <ScanningRules Rules>
+struct LineScannerOf<Rules> {
+  using type = typename Rules::LineScanner;
+};
+
+template <class Rules>
+inline constexpr bool kScansLines = !std::is_same_v<typename LineScannerOf<Rules>::type, NoScanner>;
 
 // The line loop shared by every linter. `Rules` supplies the format's texts and logic:
 //   static constexpr std::string_view kUtf8Message;  // GLB003 message
@@ -57,7 +73,8 @@ struct LineTabsOf<Rules> {
 //   void on_end(LintContext&);                         // end-of-input checks
 // Tab-separated rules declare `static constexpr std::size_t kTabsWanted` and take
 //   bool on_line(LintContext&, std::string_view line, const TabOffsets<kTabsWanted>& tabs);
-// with the offsets of the line's first TABs (at most kTabsWanted of them).
+// with the offsets of the line's first TABs (at most kTabsWanted of them). Other rules may name
+// `using LineScanner = ...;` and take `const LineScanner&` in the same place.
 // The loop numbers lines, reports GLB001 once, strips terminators, reports GLB003, applies the
 // per-file error limit and reports read failures as GLB002.
 template <class Rules>
@@ -65,11 +82,11 @@ FileReport run_line_loop(std::string_view path, LineSource& source, const CheckO
                          FileFormat format, Rules& rules) {
   LintContext ctx(path, options, format);
   bool crlf_reported = false;
-  typename LineTabsOf<Rules>::type tabs;
+  typename LineScannerOf<Rules>::type scanner;
   for (;;) {
     auto next = [&] {
-      if constexpr (TabSeparatedRules<Rules>) {
-        return source.next_line(tabs);
+      if constexpr (kScansLines<Rules>) {
+        return source.next_line(scanner);
       } else {
         return source.next_line();
       }
@@ -101,8 +118,8 @@ FileReport run_line_loop(std::string_view path, LineSource& source, const CheckO
     }
 
     bool counted;
-    if constexpr (TabSeparatedRules<Rules>) {
-      counted = rules.on_line(ctx, line, tabs);
+    if constexpr (kScansLines<Rules>) {
+      counted = rules.on_line(ctx, line, scanner);
     } else {
       counted = rules.on_line(ctx, line);
     }

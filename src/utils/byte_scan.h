@@ -272,6 +272,22 @@ inline std::size_t find_line_end_and_tabs(std::string_view text, TabOffsets<Max>
   return done(text.size());
 }
 
+// The length of the leading run of ASCII letters of a line, found while looking for its end. A
+// line of letters alone (sequence) ends its run at its LF, so one pass finds both. A line scanner
+// for LineSource::next_line.
+struct LeadingLetters {
+  std::size_t letters = 0;
+
+  std::size_t find_line_end(std::string_view text) {
+    letters = prefix_length_letters(text);
+    // The end of the stream comes as an empty view, with no bytes to search.
+    if (letters == text.size() || text[letters] == '\n') return letters;
+    const void* lf = std::memchr(text.data() + letters, '\n', text.size() - letters);
+    return lf == nullptr ? text.size()
+                         : static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
+  }
+};
+
 // Whether `a` and `b` hold the same bytes. Names of contigs are short, so up to sixteen bytes are
 // compared with at most four loads and no call; longer texts go to memcmp.
 [[gnu::always_inline]] inline bool same_bytes(std::string_view a, std::string_view b) {
