@@ -98,7 +98,7 @@ void ProgressDisplay::file_done(std::size_t index) {
 void ProgressDisplay::finish() {
   {
     std::lock_guard lock(mutex_);
-    stopping_ = true;
+    stopping_.store(true, std::memory_order_relaxed);
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
@@ -133,16 +133,21 @@ void ProgressDisplay::run() {
   // The sizes are gathered here, off the workers' path, while the first second passes.
   std::vector<std::optional<std::uint64_t>> sizes;
   sizes.reserve(paths_.size());
-  for (const auto& path : paths_) sizes.push_back(file_size(path));
+  for (const auto& path : paths_) {
+    // A short run over many files must not wait for their sizes.
+    if (stopping_.load(std::memory_order_relaxed)) return;
+    sizes.push_back(file_size(path));
+  }
 
+  const auto stopped = [this] { return stopping_.load(std::memory_order_relaxed); };
   std::unique_lock lock(mutex_);
-  if (wake_.wait_until(lock, start_ + kFirstDraw, [this] { return stopping_; })) return;
+  if (wake_.wait_until(lock, start_ + kFirstDraw, stopped)) return;
   std::string line;
   do {
     line.assign(kErase);
     line += progress_text(snapshot(sizes), terminal_width());
     write_stderr(line);
-  } while (!wake_.wait_for(lock, kRedraw, [this] { return stopping_; }));
+  } while (!wake_.wait_for(lock, kRedraw, stopped));
   write_stderr(kErase);
 }
 

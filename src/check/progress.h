@@ -60,7 +60,7 @@ class ProgressDisplay {
   std::chrono::steady_clock::time_point start_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  bool stopping_ = false;
+  std::atomic<bool> stopping_{false};  // set under mutex_, also read without it
   std::thread thread_;
 };
 
