@@ -17,19 +17,6 @@
 #include "input/bgzf_test_util.h"
 #include "input/gzip_decoder.h"
 
-namespace seqvet::test_support {
-
-// Shown by the test framework when two results differ.
-void PrintTo(const Decoded& d, std::ostream* out) {
-  std::size_t lines = 0;
-  for (char c : d.bytes) lines += c == '\n';
-  *out << d.bytes.size() << " bytes, " << lines << " lines, last 20 bytes '"
-       << d.bytes.substr(d.bytes.size() - std::min<std::size_t>(20, d.bytes.size())) << "', error "
-       << d.error.value_or("none");
-}
-
-}  // namespace seqvet::test_support
-
 namespace seqvet {
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared by the BGZF decoder's unit test and fuzz target: BGZF blocks made with zlib, bytes in
+// Shared by the gzip decoders' unit tests and fuzz targets: BGZF blocks made with zlib, bytes in
 // memory as a stream, and the text and error of decoding them serially or in parallel.
 
 #include <zlib.h>
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,30 @@ inline Decoded read_to_end(ByteStream& stream) {
   }
 }
 
+// Everything a stream that lends its blocks delivers through next_block(), and the error that
+// ends it.
+inline Decoded blocks_to_end(ByteStream& stream) {
+  Decoded out;
+  for (;;) {
+    auto block = stream.next_block();
+    if (!block) {
+      out.error = block.error().text;
+      return out;
+    }
+    if (block->empty()) return out;
+    out.bytes += *block;
+  }
+}
+
+// Shown by the test framework when two results differ.
+inline void PrintTo(const Decoded& d, std::ostream* out) {
+  std::size_t lines = 0;
+  for (char c : d.bytes) lines += c == '\n';
+  *out << d.bytes.size() << " bytes, " << lines << " lines, last 20 bytes '"
+       << d.bytes.substr(d.bytes.size() - std::min<std::size_t>(20, d.bytes.size())) << "', error "
+       << d.error.value_or("none");
+}
+
 // What GzipDecoder makes of `stored`.
 inline Decoded decode_serially(const std::string& stored) {
   GzipDecoder decoder(std::make_unique<MemoryStream>(stored, stored.size()));
@@ -103,16 +128,7 @@ inline Decoded decode_serially(const std::string& stored) {
 inline Decoded decode_in_parallel(const std::string& stored, unsigned helpers,
                                   std::size_t chunk = std::size_t{1} << 20) {
   auto stream = make_bgzf_stream(std::make_unique<MemoryStream>(stored, chunk), helpers);
-  Decoded out;
-  for (;;) {
-    auto block = stream->next_block();
-    if (!block) {
-      out.error = block.error().text;
-      return out;
-    }
-    if (block->empty()) return out;
-    out.bytes += *block;
-  }
+  return blocks_to_end(*stream);
 }
 
 }  // namespace seqvet::test_support

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "input/gzip_test_util.h"
 #include "input/line_source.h"
 
 namespace seqvet {
@@ -20,48 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Optional fields of a member header, as zlib writes them.
-struct Header {
-  bool header_crc = false;
-  std::string extra{};
-  std::string name{};  // written when not empty
-  std::string comment{};
-  int level = 6;
-};
-
-// One gzip member of `parts`, each part ending in a full flush, so that every part after the
-// first starts a DEFLATE block on a byte boundary; `starts` receives those offsets.
-std::string gzip_member(const std::vector<std::string>& parts, const Header& header = {},
-                        std::vector<std::size_t>* starts = nullptr) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, header.level, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string extra = header.extra, name = header.name, comment = header.comment;
-  gz_header fields{};
-  fields.os = 3;
-  fields.hcrc = header.header_crc;
-  if (!extra.empty()) {
-    fields.extra = reinterpret_cast<Bytef*>(extra.data());
-    fields.extra_len = static_cast<uInt>(extra.size());
-  }
-  if (!name.empty()) fields.name = reinterpret_cast<Bytef*>(name.data());
-  if (!comment.empty()) fields.comment = reinterpret_cast<Bytef*>(comment.data());
-  EXPECT_EQ(deflateSetHeader(&z, &fields), Z_OK);
-  std::size_t total = extra.size() + name.size() + comment.size();
-  for (const auto& part : parts) total += part.size();
-  std::string out(deflateBound(&z, total) + 64 * parts.size() + 64, '\0');
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (starts) starts->push_back(z.total_out);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(parts[i].data()));
-    z.avail_in = static_cast<uInt>(parts[i].size());
-    const int flush = i + 1 == parts.size() ? Z_FINISH : Z_FULL_FLUSH;
-    EXPECT_EQ(deflate(&z, flush), flush == Z_FINISH ? Z_STREAM_END : Z_OK);
-  }
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
+using Header = test_support::GzipMemberOptions;
+using test_support::gzip_member;
 
 std::string numbered_lines(const std::string& prefix, int count) {
   std::string text;

@@ -1,0 +1,78 @@
+#pragma once
+
+// Shared by the gzip decoders' unit tests and fuzz targets: gzip members written by zlib in each
+// of its modes.
+
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace seqvet::test_support {
+
+// How zlib writes a member: the optional header fields, then the compression.
+struct GzipMemberOptions {
+  bool header_crc = false;
+  std::string extra{};  // the fields below are written when not empty
+  std::string name{};
+  std::string comment{};
+  int level = 6;
+  int strategy = Z_DEFAULT_STRATEGY;
+  int flush = Z_FULL_FLUSH;  // after each part but the last
+};
+
+// One gzip member of `parts`, each part but the last ending in `options.flush`, so that every
+// part after the first starts a DEFLATE block on a byte boundary; `starts` receives the offset in
+// the member of each part's first block.
+inline std::string gzip_member(const std::vector<std::string_view>& parts,
+                               const GzipMemberOptions& options = {},
+                               std::vector<std::size_t>* starts = nullptr) {
+  z_stream z{};
+  if (deflateInit2(&z, options.level, Z_DEFLATED, 15 + 16, 8, options.strategy) != Z_OK) {
+    std::abort();
+  }
+  std::string extra = options.extra, name = options.name, comment = options.comment;
+  gz_header fields{};
+  fields.os = 3;
+  fields.hcrc = options.header_crc;
+  if (!extra.empty()) {
+    fields.extra = reinterpret_cast<Bytef*>(extra.data());
+    fields.extra_len = static_cast<uInt>(extra.size());
+  }
+  if (!name.empty()) fields.name = reinterpret_cast<Bytef*>(name.data());
+  if (!comment.empty()) fields.comment = reinterpret_cast<Bytef*>(comment.data());
+  if (deflateSetHeader(&z, &fields) != Z_OK) std::abort();
+  std::string out;
+  for (std::size_t i = 0; i < parts.size() || i == 0; ++i) {
+    if (starts) starts->push_back(z.total_out);
+    const std::string_view part = parts.empty() ? std::string_view() : parts[i];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.data()));
+    z.avail_in = static_cast<uInt>(part.size());
+    const int flush = i + 1 >= parts.size() ? Z_FINISH : options.flush;
+    for (;;) {
+      const std::size_t have = out.size();
+      out.resize(have + 65536);
+      z.next_out = reinterpret_cast<Bytef*>(out.data() + have);
+      z.avail_out = 65536;
+      const int status = deflate(&z, flush);
+      out.resize(out.size() - z.avail_out);
+      if (status == Z_STREAM_END) break;
+      if (status != Z_OK && status != Z_BUF_ERROR) std::abort();
+      if (flush != Z_FINISH && z.avail_out != 0) break;
+    }
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+// `text` cut into parts of `size` bytes (the last may be shorter).
+inline std::vector<std::string_view> parts_of(std::string_view text, std::size_t size) {
+  std::vector<std::string_view> parts;
+  for (std::size_t pos = 0; pos < text.size(); pos += size) parts.push_back(text.substr(pos, size));
+  return parts;
+}
+
+}  // namespace seqvet::test_support
