@@ -118,6 +118,12 @@ def main():
     write("fuzz_bgzf", [bytes([s]) + d + b for s in (0x81, 0x85, 0x89, 0x63)
                         for d in (bytes(4), b"\x00\x00\x40\x21")
                         for b in spread(raw, 40)])
+    # Text compressed in single members (level 6, 9 filtered, Huffman only, RLE, fixed codes;
+    # without flushes and with two flush intervals), undamaged and damaged; gzip files as stored.
+    write("fuzz_parallel_gzip",
+          [bytes([s, m]) + d + b for s in (0x01, 0x8B, 0xFF) for m in (6, 19, 26, 35, 41)
+           for d in (bytes(4), b"\x00\x00\x40\x21") for b in spread(everything, 12)]
+          + [bytes([0]) + b for b in raw if b[:2] == b"\x1f\x8b"][:40])
     for fmt, blobs in by_format.items():
         write("fuzz_lint_" + fmt, [bytes([s]) + b for s in (0, 0x91) for b in spread(blobs, 200)])
     tabular = []

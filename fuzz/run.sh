@@ -9,7 +9,7 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-180}
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then
   formats=$(python3 fuzz/make_seeds.py --formats) || exit 1
-  TARGETS=(fuzz_line_source fuzz_bgzf fuzz_detect_format)
+  TARGETS=(fuzz_line_source fuzz_bgzf fuzz_parallel_gzip fuzz_detect_format)
   for format in $formats; do TARGETS+=("fuzz_lint_$format"); done
   TARGETS+=(fuzz_fix_tabular fuzz_fix_fastq fuzz_fix_fasta)
 fi

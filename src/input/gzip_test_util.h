@@ -1,15 +1,23 @@
 #pragma once
 
 // Shared by the gzip decoders' unit tests and fuzz targets: gzip members written by zlib in each
-// of its modes.
+// of its modes, files in memory that read like regular files, and what the parallel decoder of a
+// single member makes of them.
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstddef>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "input/bgzf_test_util.h"
+#include "input/input_file.h"
+#include "input/parallel_gzip_stream.h"
 
 namespace seqvet::test_support {
 
@@ -73,6 +81,34 @@ inline std::vector<std::string_view> parts_of(std::string_view text, std::size_t
   std::vector<std::string_view> parts;
   for (std::size_t pos = 0; pos < text.size(); pos += size) parts.push_back(text.substr(pos, size));
   return parts;
+}
+
+// `bytes` as a regular file in memory: fstat sees a regular file and it reads at any offset.
+inline InputFile memory_file(std::string_view bytes) {
+  const int fd = ::memfd_create("seqvet-test", MFD_CLOEXEC);
+  if (fd < 0) std::abort();
+  for (std::size_t done = 0; done < bytes.size();) {
+    // pwrite leaves the file offset at the start, where reading begins.
+    const ssize_t n =
+        ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n <= 0) std::abort();
+    done += static_cast<std::size_t>(n);
+  }
+  return InputFile(fd);
+}
+
+// How the text is taken from a stream: copied by read(), or lent by next_block().
+enum class Reading { kByCopy, kByBlocks };
+
+// What the parallel single-member decoder makes of `file`; nothing when blocks are asked for and
+// the stream does not lend them.
+inline std::optional<Decoded> decode_parallel_gzip(InputFile file, unsigned helpers,
+                                                   const ParallelGzipTuning& tuning,
+                                                   Reading reading) {
+  auto stream = make_parallel_gzip_stream(std::move(file), helpers, tuning);
+  if (reading == Reading::kByCopy) return read_to_end(*stream);
+  if (!stream->lends_blocks()) return std::nullopt;
+  return blocks_to_end(*stream);
 }
 
 }  // namespace seqvet::test_support
