@@ -121,6 +121,9 @@ std::expected<std::size_t, IoError> GzipDecoder::read(char* out, std::size_t cap
     }
 
     const std::uint32_t input_before = s.inflate.avail_in;
+    // On damaged data the call that meets the fault can count as decoded a few bytes it never
+    // wrote; zeroed first, they read the same whatever the buffer held before.
+    std::memset(out, 0, capacity);
     s.inflate.next_out = reinterpret_cast<std::uint8_t*>(out);
     s.inflate.avail_out = static_cast<std::uint32_t>(capacity);
     const int ret = isal_inflate(&s.inflate);

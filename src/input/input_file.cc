@@ -59,6 +59,27 @@ std::expected<InputFile, IoError> InputFile::standard_input() {
   return InputFile(fd);
 }
 
+std::optional<std::uint64_t> InputFile::regular_size() const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::expected<std::size_t, IoError> InputFile::read_at(std::uint64_t offset, char* out,
+                                                       std::size_t count) const {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(os_error(errno));
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
 std::string_view InputFile::peek(std::size_t count) {
   if (ahead_pos_ > 0) {
     ahead_.erase(0, ahead_pos_);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,18 @@ class InputFile final : public ByteStream {
 
   // From now on every byte delivered by read() is added to `*counter` (relaxed); null stops it.
   void count_reads_in(std::atomic<std::uint64_t>* counter) { counter_ = counter; }
+  // Adds bytes consumed by other means (read_at) to the counter given to count_reads_in.
+  void count_consumed(std::uint64_t bytes) const {
+    if (counter_ != nullptr) counter_->fetch_add(bytes, std::memory_order_relaxed);
+  }
+
+  // The size of a regular file; nothing for a pipe, a terminal or a device.
+  std::optional<std::uint64_t> regular_size() const;
+
+  // Reads up to `count` bytes at `offset` of a regular file, whatever read() and peek() have
+  // consumed; fewer only at the end of the file. Safe to call from several threads at once.
+  [[nodiscard]] std::expected<std::size_t, IoError> read_at(std::uint64_t offset, char* out,
+                                                            std::size_t count) const;
 
   // Bytes kept by peek() come first; a call returns no more than those while any are left.
   [[nodiscard]] std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override;

@@ -1,5 +1,6 @@
 #include "input/line_source.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "input/bgzf_stream.h"
 #include "input/gzip_decoder.h"
 #include "input/hts_stream.h"
+#include "input/parallel_gzip_stream.h"
 #include "utils/byte_scan.h"
 #include "utils/lowercase.h"
 #include "utils/path_text.h"
@@ -150,6 +152,10 @@ LineSource open_input(InputFile file, const std::string& name, InputOptions opti
   if (gzip && options.bgzf_threads > 0 && starts_with_bgzf_block(file)) {
     return LineSource(
         make_bgzf_stream(std::make_unique<InputFile>(std::move(file)), options.bgzf_threads));
+  }
+  if (gzip && options.bgzf_threads > 0 && suits_parallel_gzip(file)) {
+    return LineSource(
+        make_parallel_gzip_stream(std::move(file), std::max(options.bgzf_threads, 2U)));
   }
   auto raw = std::make_unique<InputFile>(std::move(file));
   if (!gzip) return LineSource(std::move(raw));

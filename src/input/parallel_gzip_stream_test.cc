@@ -110,8 +110,12 @@ std::string describe(const Cut& cut, Reading reading) {
 
 // What the parallel decoder makes of `file` cut as `cut`, or nothing when the stream lends no
 // blocks to read.
+// With three helpers the decoder from the start waits for the chunks decoded ahead, so that
+// they are taken whatever the load of the machine.
 std::optional<Decoded> parallel(const std::string& file, const Cut& cut, Reading reading) {
-  return decode_parallel_gzip(memory_file(file), cut.helpers, {.chunk_size = cut.chunk}, reading);
+  return decode_parallel_gzip(memory_file(file), cut.helpers,
+                              {.chunk_size = cut.chunk, .wait_for_chunks_ahead = cut.helpers == 3},
+                              reading);
 }
 
 bool suits(const std::string& file, std::size_t chunk) {
@@ -300,10 +304,14 @@ TEST(ParallelGzipStreamTest, BytesLookedAtBeforeAreNotLost) {
 // decoder is still a serial stand-in no chunk is, and SEQVET_PGZ_STANDIN in the environment skips
 // the check then.
 TEST(ParallelGzipStreamTest, ChunksDecodedAheadAreTaken) {
-  const std::string file = gzip_member({fastq_text(4 * kMiB / kShrink, 11)});
+  // Flushed every 32 KiB of text, so that every chunk holds blocks that start on a byte (in a
+  // file without flushes, one block start in eight does).
+  const std::string file =
+      gzip_member(parts_of(fastq_text(4 * kMiB / kShrink, 11), 32 * kKiB), {.flush = Z_SYNC_FLUSH});
   std::atomic<std::uint64_t> taken{0};
-  auto stream = make_parallel_gzip_stream(memory_file(file), 3,
-                                          {.chunk_size = 16 * kKiB, .chunks_taken_ahead = &taken});
+  auto stream = make_parallel_gzip_stream(
+      memory_file(file), 3,
+      {.chunk_size = 16 * kKiB, .chunks_taken_ahead = &taken, .wait_for_chunks_ahead = true});
   // A pause after the first bytes lets the helpers run ahead of the reader.
   std::vector<char> buffer(128 * kKiB);
   Decoded got;

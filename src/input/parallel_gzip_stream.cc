@@ -1,0 +1,962 @@
+#include "input/parallel_gzip_stream.h"
+
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <span>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "input/deflate_block_start.h"
+#include "input/gzip_decoder.h"
+#include "input/gzip_header.h"
+
+namespace seqvet {
+namespace {
+
+constexpr std::size_t kWindowSize = 32 * 1024;  // the longest distance a DEFLATE copy reaches
+constexpr std::size_t kPieceSize = 1 << 20;  // text per piece the decoder from the start hands over
+constexpr std::size_t kFeedSize = 256 * 1024;  // compressed bytes given to one decoder call
+constexpr std::size_t kQueueLimit = 16 << 20;  // text waiting for the reader
+constexpr std::size_t kHeaderLookahead = 64 * 1024;
+// What a line source asks of its stream at a time (and a background decoder of its decoder).
+constexpr std::size_t kSerialReadSize = 128 * 1024;
+// Chunks are decoded ahead from this many chunks past the one the decoder from the start is in
+// (so that it rarely arrives before they are done) up to the farthest one.
+constexpr std::size_t kFirstChunkAhead = 8;
+constexpr std::size_t kLastChunkAhead = 16;
+// A chunk decoded ahead whose text outgrows this is given up (a bomb of repeats, or a long run
+// without a block boundary that starts on a byte).
+constexpr std::size_t kMaxAheadText = 256 << 20;
+// A supposed block start that fails to decode further than this into the chunk ends the search:
+// a real block start that fails so late means damaged data, which the serial decoder reports.
+constexpr std::uint64_t kStartTrialReach = 64 * 1024;
+// The bytes a block header can take: enough to judge a candidate start.
+constexpr std::size_t kHeaderReach = 320;
+
+// Text decoded from one place of the stream, owned; lent to the reader whole.
+struct Piece {
+  std::unique_ptr<std::uint8_t[]> data;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+
+  static Piece with_capacity(std::size_t capacity) {
+    return Piece{std::make_unique_for_overwrite<std::uint8_t[]>(capacity), 0, capacity};
+  }
+  void grow(std::size_t capacity_wanted) {
+    Piece bigger = with_capacity(capacity_wanted);
+    std::memcpy(bigger.data.get(), data.get(), size);
+    bigger.size = size;
+    *this = std::move(bigger);
+  }
+};
+
+// The compressed bytes of the file from some offset on, read as they are needed, kept in storage
+// that outlives it (memory touched again costs nothing; fresh memory costs a fault per page).
+class CompressedBytes {
+ public:
+  CompressedBytes(const InputFile& file, std::uint64_t file_size, std::uint64_t base,
+                  std::vector<std::uint8_t>& storage)
+      : file_(file), file_size_(file_size), base_(base), bytes_(storage) {
+    bytes_.clear();
+  }
+
+  std::uint64_t file_size() const { return file_size_; }
+  std::uint64_t end() const { return base_ + bytes_.size(); }
+  const std::uint8_t* at(std::uint64_t offset) const { return bytes_.data() + (offset - base_); }
+
+  // Makes the bytes up to `wanted` (at most the end of the file) available. False when the file
+  // cannot be read, or turns out shorter than it was.
+  bool reach(std::uint64_t wanted) {
+    wanted = std::min(wanted, file_size_);
+    if (wanted <= end()) return true;
+    // Read ahead in large steps: a search for block starts asks for one byte more at a time.
+    wanted = std::min(std::max(wanted, end() + kFeedSize), file_size_);
+    const std::size_t have = bytes_.size();
+    const std::size_t more = static_cast<std::size_t>(wanted - end());
+    bytes_.resize(have + more);
+    auto got = file_.read_at(end() - more, reinterpret_cast<char*>(bytes_.data() + have), more);
+    if (!got || *got != more) {
+      bytes_.resize(have);
+      return false;
+    }
+    return true;
+  }
+
+  // Forgets the bytes before `offset`.
+  void drop_before(std::uint64_t offset) {
+    if (offset <= base_) return;
+    const std::size_t n = static_cast<std::size_t>(std::min(offset, end()) - base_);
+    bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(n));
+    base_ += n;
+  }
+
+  // The bytes from `offset` on that a block header can occupy (fewer at the end of the file).
+  std::span<const std::uint8_t> header_at(std::uint64_t offset) {
+    reach(offset + kHeaderReach);
+    if (offset >= end()) return {};
+    return {at(offset),
+            static_cast<std::size_t>(std::min<std::uint64_t>(kHeaderReach, end() - offset))};
+  }
+
+ private:
+  const InputFile& file_;
+  std::uint64_t file_size_;
+  std::uint64_t base_;
+  std::vector<std::uint8_t>& bytes_;
+};
+
+// The 32 KiB windows that stand for the unknown text before a chunk decoded ahead. A byte copied
+// from window position j comes out as kFirst[j] in one decoding and kSecond[j] in the other; the
+// two always differ, and the pair gives j back. A byte that is the same in both was not copied
+// from the window.
+struct StandInWindows {
+  std::array<std::uint8_t, kWindowSize> first;
+  std::array<std::uint8_t, kWindowSize> second;
+  StandInWindows() {
+    for (std::size_t j = 0; j < kWindowSize; ++j) {
+      first[j] = static_cast<std::uint8_t>(j);
+      second[j] = static_cast<std::uint8_t>((j & 0xFF) + 1 + (j >> 8));
+    }
+  }
+  // The window position a pair of differing bytes stands for; nothing when no position gives it.
+  static std::optional<std::uint16_t> position_of(std::uint8_t first, std::uint8_t second) {
+    const auto high = static_cast<std::uint8_t>(second - first - 1);
+    if (high >= kWindowSize / 256) return std::nullopt;
+    return static_cast<std::uint16_t>(high * 256 + first);
+  }
+};
+
+const StandInWindows& stand_in_windows() {
+  static const StandInWindows windows;
+  return windows;
+}
+
+// A byte of a chunk decoded ahead that copies the unknown window, and the window position.
+struct Marker {
+  std::uint32_t offset;
+  std::uint16_t window_position;
+};
+
+enum class Outcome {
+  Reached,    // the input up to the stop was decoded and its text delivered
+  MemberEnd,  // the last block of the member ended first
+  Failed,     // invalid data, input that ends inside the member, a read error, or a stop request
+};
+
+// ISA-L's inflate on raw DEFLATE data of the file, started at a block boundary on a byte.
+class RawInflater {
+ public:
+  RawInflater() : state_(std::make_unique<inflate_state>()) {}
+
+  void start(std::uint64_t offset, std::span<const std::uint8_t> window) {
+    isal_inflate_init(state_.get());
+    state_->crc_flag = ISAL_DEFLATE;
+    if (!window.empty()) {
+      isal_inflate_set_dict(state_.get(), const_cast<std::uint8_t*>(window.data()),
+                            static_cast<std::uint32_t>(window.size()));
+    }
+    offset_ = offset;
+  }
+
+  // File offset of the first compressed byte not yet taken by the decoder.
+  std::uint64_t offset() const { return offset_; }
+  // Where the member's trailer starts, once decode_to() returned MemberEnd.
+  std::uint64_t trailer_offset() const { return trailer_; }
+
+  // Whether the data taken so far ends exactly at the end of a block, nothing of the next one
+  // read: then offset() is where a block starts in the real stream.
+  bool at_block_boundary() const {
+    return (state_->block_state == ISAL_BLOCK_NEW_HDR || state_->block_state == ISAL_BLOCK_HDR) &&
+           state_->read_in_length == 0 && state_->tmp_in_size == 0;
+  }
+
+  // Decodes the input up to file offset `stop`. `sink.space()` gives the room for text and
+  // `sink.commit(n)` takes n bytes written there (false gives up).
+  template <typename Sink>
+  Outcome decode_to(std::uint64_t stop, CompressedBytes& input, Sink& sink,
+                    const std::atomic<bool>& cancelled) {
+    for (;;) {
+      if (cancelled.load(std::memory_order_relaxed)) return Outcome::Failed;
+      const std::uint64_t feed_end = std::min(stop, offset_ + kFeedSize);
+      if (!input.reach(feed_end) || input.end() < feed_end) return Outcome::Failed;
+      const auto feed = static_cast<std::uint32_t>(feed_end - offset_);
+      state_->next_in = const_cast<std::uint8_t*>(input.at(offset_));
+      state_->avail_in = feed;
+      const std::span<std::uint8_t> room = sink.space();
+      state_->next_out = room.data();
+      state_->avail_out = static_cast<std::uint32_t>(room.size());
+      const int ret = isal_inflate(state_.get());
+      const std::uint32_t consumed = feed - state_->avail_in;
+      const std::size_t produced = room.size() - state_->avail_out;
+      offset_ += consumed;
+      if (ret < 0 || ret == ISAL_NEED_DICT) return Outcome::Failed;
+      if (!sink.commit(produced)) return Outcome::Failed;
+      if (state_->block_state == ISAL_BLOCK_FINISH) {
+        trailer_ = offset_ - static_cast<std::uint64_t>(state_->read_in_length / 8);
+        return Outcome::MemberEnd;
+      }
+      const bool drained = state_->avail_out > 0;
+      // The file ending before the member does is a failure, whatever the stop.
+      if (offset_ == input.file_size() && drained) return Outcome::Failed;
+      if (offset_ == stop && drained) return Outcome::Reached;
+      // No progress with room to spare: the input ends inside the member.
+      if (consumed == 0 && produced == 0) return Outcome::Failed;
+    }
+  }
+
+ private:
+  std::unique_ptr<inflate_state> state_;
+  std::uint64_t offset_ = 0;
+  std::uint64_t trailer_ = 0;
+};
+
+// Collects the text of a chunk decoded ahead in one growing piece.
+class GrowingText {
+ public:
+  GrowingText(Piece storage, std::size_t initial) : piece_(std::move(storage)) {
+    piece_.size = 0;
+    if (piece_.capacity < initial) piece_ = Piece::with_capacity(initial);
+  }
+  std::span<std::uint8_t> space() {
+    if (piece_.capacity - piece_.size < kFeedSize) piece_.grow(2 * piece_.capacity);
+    return {piece_.data.get() + piece_.size, piece_.capacity - piece_.size};
+  }
+  bool commit(std::size_t n) {
+    piece_.size += n;
+    return piece_.size <= kMaxAheadText;
+  }
+  Piece& piece() { return piece_; }
+
+ private:
+  Piece piece_;
+};
+
+// Compares the second decoding of a chunk with the first as it comes, noting every byte copied
+// from the window.
+class MarkerFinder {
+ public:
+  MarkerFinder(const Piece& first, std::vector<std::uint8_t>& scratch, std::vector<Marker>& markers)
+      : first_(first), scratch_(scratch), markers_(markers) {
+    scratch_.resize(kFeedSize * 4);
+    markers_.clear();
+  }
+  std::span<std::uint8_t> space() { return scratch_; }
+  bool commit(std::size_t n) {
+    if (offset_ + n > first_.size) return false;
+    const std::uint8_t* a = first_.data.get() + offset_;
+    const std::uint8_t* b = scratch_.data();
+    std::size_t i = 0;
+    while (i < n) {
+      // Skip equal words quickly: most of the text does not come from the window.
+      if (i + 8 <= n) {
+        std::uint64_t wa;
+        std::uint64_t wb;
+        std::memcpy(&wa, a + i, 8);
+        std::memcpy(&wb, b + i, 8);
+        if (wa == wb) {
+          i += 8;
+          continue;
+        }
+      }
+      const std::size_t end = std::min(n, i + 8);
+      for (; i < end; ++i) {
+        if (a[i] == b[i]) continue;
+        const auto position = StandInWindows::position_of(a[i], b[i]);
+        if (!position) return false;
+        markers_.push_back({static_cast<std::uint32_t>(offset_ + i), *position});
+      }
+    }
+    offset_ += n;
+    return true;
+  }
+  std::size_t compared() const { return offset_; }
+
+ private:
+  const Piece& first_;
+  std::vector<std::uint8_t>& scratch_;
+  std::size_t offset_ = 0;
+  std::vector<Marker>& markers_;
+};
+
+// Decodes from the inflater's position to the first byte-aligned block boundary at or after
+// `limit` where a block of the kind chunks start with begins, or to the member's end.
+template <typename Sink>
+Outcome decode_to_boundary(RawInflater& inflater, std::uint64_t limit, std::uint64_t give_up,
+                           CompressedBytes& input, Sink& sink, const std::atomic<bool>& cancelled) {
+  Outcome outcome = inflater.decode_to(limit, input, sink, cancelled);
+  std::uint64_t at = limit;
+  for (;;) {
+    if (outcome != Outcome::Reached) return outcome;
+    if (inflater.at_block_boundary() && may_start_dynamic_block(input.header_at(at))) {
+      return Outcome::Reached;
+    }
+    do {
+      ++at;
+      if (at >= input.file_size() || at > give_up) return Outcome::Failed;
+    } while (!may_start_dynamic_block(input.header_at(at)));
+    outcome = inflater.decode_to(at, input, sink, cancelled);
+  }
+}
+
+// A chunk decoded ahead, from `start` (a block start found by search) to `end` (the first block
+// boundary at or after the next chunk's nominal start) or the member's end.
+struct AheadChunk {
+  enum class State { Decoding, Ready, Failed };
+  State state = State::Decoding;
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  bool member_end = false;
+  Piece text;  // decoded with the first stand-in window
+  std::vector<Marker> markers;
+};
+
+// What one thread needs to decode chunks ahead, kept from one chunk to the next.
+struct AheadScratch {
+  std::vector<std::uint8_t> compressed;
+  std::vector<std::uint8_t> compare;
+  RawInflater first;
+  RawInflater second;
+};
+
+// Decodes chunk [nominal_start, limit) without the text before it, into `text` and `markers`
+// (storage to reuse); nothing when no start is found or the two decodings disagree.
+std::optional<AheadChunk> decode_ahead(const InputFile& file, std::uint64_t file_size,
+                                       std::uint64_t nominal_start, std::uint64_t limit,
+                                       std::size_t chunk_size, AheadScratch& scratch,
+                                       Piece text_storage, std::vector<Marker> markers,
+                                       const std::atomic<bool>& cancelled) {
+  const StandInWindows& windows = stand_in_windows();
+  CompressedBytes input(file, file_size, nominal_start, scratch.compressed);
+  const std::uint64_t give_up = limit + 4 * static_cast<std::uint64_t>(chunk_size);
+  for (std::uint64_t start = nominal_start; start < limit; ++start) {
+    if (cancelled.load(std::memory_order_relaxed)) return std::nullopt;
+    if (!may_start_dynamic_block(input.header_at(start))) continue;
+    RawInflater& first = scratch.first;
+    first.start(start, windows.first);
+    GrowingText text(std::move(text_storage), std::max(4 * chunk_size, 4 * kFeedSize));
+    const Outcome outcome = decode_to_boundary(first, limit, give_up, input, text, cancelled);
+    text_storage = std::move(text.piece());
+    if (outcome == Outcome::Failed) {
+      if (first.offset() - start < kStartTrialReach) continue;
+      return std::nullopt;
+    }
+    AheadChunk chunk;
+    chunk.start = start;
+    chunk.member_end = outcome == Outcome::MemberEnd;
+    chunk.end = chunk.member_end ? first.trailer_offset() : first.offset();
+    chunk.text = std::move(text_storage);
+
+    RawInflater& second = scratch.second;
+    second.start(start, windows.second);
+    MarkerFinder finder(chunk.text, scratch.compare, markers);
+    const Outcome again =
+        second.decode_to(chunk.member_end ? file_size : chunk.end, input, finder, cancelled);
+    const bool same = chunk.member_end
+                          ? again == Outcome::MemberEnd && second.trailer_offset() == chunk.end
+                          : again == Outcome::Reached && second.at_block_boundary();
+    if (!same || finder.compared() != chunk.text.size) return std::nullopt;
+    chunk.markers = std::move(markers);
+    chunk.state = AheadChunk::State::Ready;
+    return chunk;
+  }
+  return std::nullopt;
+}
+
+// The file itself, read forward for GzipDecoder without taking it.
+class Borrowed final : public ByteStream {
+ public:
+  explicit Borrowed(InputFile& file) : file_(file) {}
+  std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override {
+    return file_.read(out, capacity);
+  }
+
+ private:
+  InputFile& file_;
+};
+
+// Reads a file sequentially from an offset, for GzipDecoder.
+class FileFrom final : public ByteStream {
+ public:
+  FileFrom(const InputFile& file, std::uint64_t offset, bool counted)
+      : file_(file), offset_(offset), counted_(counted) {}
+  std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override {
+    auto got = file_.read_at(offset_, out, capacity);
+    if (!got) return std::unexpected(got.error());
+    offset_ += *got;
+    if (counted_) file_.count_consumed(*got);
+    return *got;
+  }
+
+ private:
+  const InputFile& file_;
+  std::uint64_t offset_;
+  bool counted_;
+};
+
+class ParallelGzipStream final : public ByteStream {
+ public:
+  ParallelGzipStream(InputFile file, std::uint64_t file_size, std::uint64_t deflate_start,
+                     const ParallelGzipTuning& tuning)
+      : file_(std::move(file)),
+        file_size_(file_size),
+        deflate_start_(deflate_start),
+        chunk_size_(tuning.chunk_size),
+        chunk_count_((file_size + tuning.chunk_size - 1) / tuning.chunk_size),
+        taken_ahead_(tuning.chunks_taken_ahead),
+        wait_for_chunks_ahead_(tuning.wait_for_chunks_ahead) {}
+
+  // Starts the threads; when not even the decoder from the start can have one, the file is
+  // decoded serially on the reader's thread.
+  void start(unsigned helpers) {
+    try {
+      runner_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+      serial_ = std::make_unique<GzipDecoder>(std::make_unique<FileFrom>(file_, 0, true));
+      return;
+    }
+    for (unsigned i = 1; i < helpers; ++i) {
+      try {
+        ahead_threads_.emplace_back([this] { decode_ahead_loop(); });
+      } catch (const std::system_error&) {
+        break;  // one helper fewer
+      }
+    }
+  }
+
+  ~ParallelGzipStream() override {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    cancelled_.store(true);
+    changed_.notify_all();
+    if (runner_.joinable()) runner_.join();
+    for (auto& thread : ahead_threads_) thread.join();
+  }
+
+  bool lends_blocks() const override { return true; }
+
+  std::expected<std::string_view, IoError> next_block() override {
+    if (serial_) return serial_next_block();
+    if (current_.data) recycle(std::move(current_));
+    current_ = Piece();
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (!queue_.empty()) {
+        current_ = std::move(queue_.front());
+        queue_.pop_front();
+        queued_bytes_ -= current_.size;
+        if (runner_waiting_) changed_.notify_all();
+        lent_offset_ = current_.size;
+        return std::string_view(reinterpret_cast<const char*>(current_.data.get()), current_.size);
+      }
+      if (finished_) {
+        if (error_) return std::unexpected(*error_);
+        return std::string_view();
+      }
+      reader_waiting_ = true;
+      changed_.wait(lock);
+      reader_waiting_ = false;
+    }
+  }
+
+  std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override {
+    if (serial_) return serial_->read(out, capacity);
+    std::size_t copied = 0;
+    while (copied < capacity) {
+      if (!current_.data || lent_offset_ == current_.size) {
+        if (copied > 0 && !piece_ready()) break;  // hand over what we have rather than wait
+        auto block = next_block();
+        if (!block) {
+          if (copied > 0) break;  // the error comes again with the next call
+          return std::unexpected(block.error());
+        }
+        if (block->empty()) break;
+        lent_offset_ = 0;
+      }
+      const std::size_t n = std::min(capacity - copied, current_.size - lent_offset_);
+      std::memcpy(out + copied, current_.data.get() + lent_offset_, n);
+      lent_offset_ += n;
+      copied += n;
+    }
+    return copied;
+  }
+
+ private:
+  // ---- The decoder from the start (the runner) ----
+
+  void run() {
+    try {
+      run_in_parallel();
+    } catch (const std::bad_alloc&) {
+      finish_serially();
+    }
+  }
+
+  // Returns when the file is done, one way or another.
+  void run_in_parallel() {
+    std::vector<std::uint8_t> storage;
+    CompressedBytes input(file_, file_size_, deflate_start_, storage);
+    RawInflater inflater;
+    inflater.start(deflate_start_, {});
+    RunnerText text(*this);
+    for (;;) {
+      input.drop_before(inflater.offset());
+      const std::uint64_t chunk_start = inflater.offset();
+      std::optional<std::size_t> target;
+      std::uint64_t stop = std::min(file_size_, inflater.offset() + chunk_size_);
+      {
+        std::lock_guard lock(mutex_);
+        runner_offset_ = inflater.offset();
+        forget_chunks_passed(inflater.offset());
+        if (!ahead_.empty()) {
+          const auto& [index, chunk] = *ahead_.begin();
+          const std::uint64_t at =
+              chunk.state == AheadChunk::State::Ready ? chunk.start : nominal_start(index);
+          if (at <= stop) {
+            target = index;
+            stop = at;
+          }
+        }
+        if (ahead_waiting_ > 0) changed_.notify_all();
+      }
+      const Outcome outcome = inflater.decode_to(stop, input, text, cancelled_);
+      file_.count_consumed(inflater.offset() - chunk_start);
+      if (outcome == Outcome::Failed) {
+        if (!cancelled_.load()) finish_serially();
+        return;
+      }
+      if (outcome == Outcome::MemberEnd) {
+        text.hand_over();
+        finish_member(inflater.trailer_offset());
+        return;
+      }
+      if (!target || inflater.offset() != stop) continue;
+      std::optional<AheadChunk> taken;
+      {
+        std::unique_lock lock(mutex_);
+        auto it = ahead_.find(*target);
+        if (wait_for_chunks_ahead_ && it->second.state == AheadChunk::State::Decoding) {
+          ++runner_waiting_for_chunk_;
+          changed_.wait(lock, [&] {
+            const auto waited = ahead_.find(*target);
+            return stopping_ || waited == ahead_.end() ||
+                   waited->second.state != AheadChunk::State::Decoding;
+          });
+          --runner_waiting_for_chunk_;
+          if (stopping_) return;
+          it = ahead_.find(*target);
+          if (it == ahead_.end()) continue;
+          if (it->second.state == AheadChunk::State::Ready && it->second.start > stop) continue;
+        }
+        if (it->second.state == AheadChunk::State::Ready && it->second.start == stop &&
+            inflater.at_block_boundary() && total_ + text.size() >= kWindowSize) {
+          taken = std::move(it->second);
+          ahead_.erase(it);
+        } else if (it->second.state != AheadChunk::State::Ready || it->second.start <= stop) {
+          // Still being decoded, failed, or not a block start after all.
+          keep_for_reuse(std::move(it->second));
+          ahead_.erase(it);
+        }
+      }
+      if (!taken) continue;
+      text.hand_over();
+      if (taken_ahead_ != nullptr) taken_ahead_->fetch_add(1, std::memory_order_relaxed);
+      file_.count_consumed(taken->end - taken->start);
+      for (const Marker& marker : taken->markers) {
+        taken->text.data[marker.offset] = window_[marker.window_position];
+      }
+      {
+        std::lock_guard lock(mutex_);
+        if (markers_free_.size() < kLastChunkAhead) {
+          markers_free_.push_back(std::move(taken->markers));
+        }
+      }
+      push(std::move(taken->text));
+      if (taken->member_end) {
+        finish_member(taken->end);
+        return;
+      }
+      inflater.start(taken->end, window_);
+    }
+  }
+
+  // The runner's text: written into pieces that go to the reader when full.
+  class RunnerText {
+   public:
+    explicit RunnerText(ParallelGzipStream& stream) : stream_(stream) {}
+    std::span<std::uint8_t> space() {
+      if (!piece_.data) piece_ = stream_.take_free_piece();
+      if (piece_.size == piece_.capacity) {
+        hand_over();
+        piece_ = stream_.take_free_piece();
+      }
+      return {piece_.data.get() + piece_.size, piece_.capacity - piece_.size};
+    }
+    bool commit(std::size_t n) {
+      piece_.size += n;
+      return true;
+    }
+    std::size_t size() const { return piece_.size; }
+    // Sends the text decoded so far to the reader.
+    void hand_over() {
+      if (piece_.size > 0) stream_.push(std::move(piece_));
+      piece_ = Piece();
+    }
+
+   private:
+    ParallelGzipStream& stream_;
+    Piece piece_;
+  };
+
+  // Checks the trailer of the member whose text has all been pushed; goes on with the members
+  // after it, or hands the whole file to the serial decoder when anything is amiss.
+  void finish_member(std::uint64_t trailer_offset) {
+    close_chunks_ahead();
+    std::array<std::uint8_t, 8> trailer{};
+    auto got = file_.read_at(trailer_offset, reinterpret_cast<char*>(trailer.data()), 8);
+    auto little_endian = [&](int at) {
+      return std::uint32_t{trailer[at]} | std::uint32_t{trailer[at + 1]} << 8 |
+             std::uint32_t{trailer[at + 2]} << 16 | std::uint32_t{trailer[at + 3]} << 24;
+    };
+    if (!got || *got != 8 || little_endian(0) != crc_ ||
+        little_endian(4) != static_cast<std::uint32_t>(total_)) {
+      finish_serially();
+      return;
+    }
+    file_.count_consumed(8);
+    if (trailer_offset + 8 == file_size_) {
+      finish({});
+      return;
+    }
+    // More members follow: the serial decoder from there, as it would go on itself.
+    GzipDecoder rest(std::make_unique<FileFrom>(file_, trailer_offset + 8, true));
+    copy_out(rest);
+  }
+
+  // Hands the file to GzipDecoder from its start, skipping the text already pushed. The decoder
+  // reads the file as it would on its own (the bytes the line source looked at first, then the
+  // rest in order) and is asked for the same amounts, so that on damaged data it meets the fault
+  // in the same call and delivers the same bytes.
+  void finish_serially() {
+    close_chunks_ahead();
+    try {
+      GzipDecoder serial(std::make_unique<Borrowed>(file_));
+      std::uint64_t left = pushed_;
+      for (;;) {
+        if (cancelled_.load()) return;
+        Piece piece = take_free_piece();
+        auto got = serial.read(reinterpret_cast<char*>(piece.data.get()), kSerialReadSize);
+        if (!got) {
+          finish(got.error());
+          return;
+        }
+        if (*got == 0) {
+          finish({});
+          return;
+        }
+        const std::size_t skipped = static_cast<std::size_t>(std::min<std::uint64_t>(left, *got));
+        left -= skipped;
+        if (skipped == *got) continue;
+        std::memmove(piece.data.get(), piece.data.get() + skipped, *got - skipped);
+        piece.size = *got - skipped;
+        push(std::move(piece), /*checked=*/false);
+      }
+    } catch (const std::bad_alloc&) {
+      finish(os_error(ENOMEM));
+    }
+  }
+
+  // Pushes everything `decoder` delivers, then its end or error.
+  void copy_out(ByteStream& decoder) {
+    for (;;) {
+      if (cancelled_.load()) return;
+      Piece piece = take_free_piece();
+      auto got = decoder.read(reinterpret_cast<char*>(piece.data.get()), piece.capacity);
+      if (!got) {
+        finish(got.error());
+        return;
+      }
+      if (*got == 0) {
+        finish({});
+        return;
+      }
+      piece.size = *got;
+      push(std::move(piece), /*checked=*/false);
+    }
+  }
+
+  Piece take_free_piece() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!free_.empty()) {
+        Piece piece = std::move(free_.back());
+        free_.pop_back();
+        piece.size = 0;
+        return piece;
+      }
+    }
+    return Piece::with_capacity(kPieceSize);
+  }
+
+  // Gives text to the reader, waiting while too much is waiting already. Text of the member
+  // decoded here goes into the checksum, the length and the window.
+  void push(Piece piece, bool checked = true) {
+    if (checked) {
+      crc_ = crc32_gzip_refl(crc_, piece.data.get(), piece.size);
+      total_ += piece.size;
+      slide_window(piece);
+    }
+    pushed_ += piece.size;
+    std::unique_lock lock(mutex_);
+    runner_waiting_ = true;
+    changed_.wait(lock, [&] { return stopping_ || queued_bytes_ < kQueueLimit; });
+    runner_waiting_ = false;
+    if (stopping_) return;
+    queued_bytes_ += piece.size;
+    queue_.push_back(std::move(piece));
+    if (reader_waiting_) changed_.notify_all();
+  }
+
+  void slide_window(const Piece& piece) {
+    if (piece.size >= kWindowSize) {
+      std::memcpy(window_.data(), piece.data.get() + piece.size - kWindowSize, kWindowSize);
+    } else {
+      std::memmove(window_.data(), window_.data() + piece.size, kWindowSize - piece.size);
+      std::memcpy(window_.data() + kWindowSize - piece.size, piece.data.get(), piece.size);
+    }
+  }
+
+  void finish(std::optional<IoError> error) {
+    std::lock_guard lock(mutex_);
+    finished_ = true;
+    error_ = std::move(error);
+    changed_.notify_all();
+  }
+
+  // ---- Chunks decoded ahead ----
+
+  std::uint64_t nominal_start(std::size_t index) const {
+    return static_cast<std::uint64_t>(index) * chunk_size_;
+  }
+
+  // Drops the chunks the runner has gone past (under the lock).
+  void forget_chunks_passed(std::uint64_t offset) {
+    for (auto it = ahead_.begin(); it != ahead_.end();) {
+      const AheadChunk& chunk = it->second;
+      const bool passed =
+          chunk.state == AheadChunk::State::Ready
+              ? chunk.start < offset
+              : chunk.state == AheadChunk::State::Failed || nominal_start(it->first) < offset;
+      if (passed) keep_for_reuse(std::move(it->second));
+      it = passed ? ahead_.erase(it) : std::next(it);
+    }
+  }
+
+  void close_chunks_ahead() {
+    std::lock_guard lock(mutex_);
+    ahead_closed_ = true;
+    ahead_.clear();
+    changed_.notify_all();
+  }
+
+  // The next chunk worth decoding ahead, marked as being decoded (under the lock).
+  std::optional<std::size_t> pick_chunk_ahead() {
+    if (ahead_closed_ || stopping_) return std::nullopt;
+    const std::size_t runner_chunk = static_cast<std::size_t>(runner_offset_ / chunk_size_);
+    const std::size_t index = std::max(next_ahead_, runner_chunk + kFirstChunkAhead);
+    if (index >= chunk_count_ || index > runner_chunk + kLastChunkAhead) return std::nullopt;
+    next_ahead_ = index + 1;
+    ahead_[index] = AheadChunk();
+    return index;
+  }
+
+  void decode_chunk_ahead(std::size_t index, AheadScratch& scratch) {
+    Piece text;
+    std::vector<Marker> markers;
+    {
+      std::lock_guard lock(mutex_);
+      if (!chunk_texts_free_.empty()) {
+        text = std::move(chunk_texts_free_.back());
+        chunk_texts_free_.pop_back();
+      }
+      if (!markers_free_.empty()) {
+        markers = std::move(markers_free_.back());
+        markers_free_.pop_back();
+      }
+    }
+    std::optional<AheadChunk> chunk;
+    try {
+      chunk = decode_ahead(file_, file_size_, nominal_start(index),
+                           std::min<std::uint64_t>(nominal_start(index + 1), file_size_),
+                           chunk_size_, scratch, std::move(text), std::move(markers), cancelled_);
+    } catch (const std::bad_alloc&) {
+      chunk.reset();
+    }
+    std::lock_guard lock(mutex_);
+    auto it = ahead_.find(index);
+    if (it == ahead_.end()) {  // the runner went past it meanwhile
+      if (chunk) keep_for_reuse(std::move(*chunk));
+      return;
+    }
+    if (chunk) {
+      it->second = std::move(*chunk);
+    } else {
+      it->second.state = AheadChunk::State::Failed;
+    }
+    if (runner_waiting_for_chunk_ > 0) changed_.notify_all();
+  }
+
+  // Keeps the buffers of a chunk for the next one (under the lock).
+  void keep_for_reuse(AheadChunk chunk) {
+    if (chunk.text.data && chunk_texts_free_.size() < kLastChunkAhead) {
+      chunk_texts_free_.push_back(std::move(chunk.text));
+    }
+    if (markers_free_.size() < kLastChunkAhead) markers_free_.push_back(std::move(chunk.markers));
+  }
+
+  void decode_ahead_loop() {
+    // Decoding ahead uses only the time no other thread wants: the decoder from the start and
+    // the reader keep their cores.
+    sched_param idle{};
+    if (!wait_for_chunks_ahead_) {
+      pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+    }
+    AheadScratch scratch;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (stopping_ || ahead_closed_) return;
+      if (const auto chunk = pick_chunk_ahead()) {
+        lock.unlock();
+        decode_chunk_ahead(*chunk, scratch);
+        lock.lock();
+        continue;
+      }
+      ++ahead_waiting_;
+      changed_.wait(lock);
+      --ahead_waiting_;
+    }
+  }
+
+  std::expected<std::string_view, IoError> serial_next_block() {
+    if (!current_.data) current_ = Piece::with_capacity(kPieceSize);
+    auto got = serial_->read(reinterpret_cast<char*>(current_.data.get()), current_.capacity);
+    if (!got) return std::unexpected(got.error());
+    return std::string_view(reinterpret_cast<const char*>(current_.data.get()), *got);
+  }
+
+  bool piece_ready() {
+    std::lock_guard lock(mutex_);
+    return !queue_.empty() || finished_;
+  }
+
+  void recycle(Piece piece) {
+    std::lock_guard lock(mutex_);
+    if (piece.capacity == kPieceSize) {
+      if (free_.size() < kQueueLimit / kPieceSize + 4) free_.push_back(std::move(piece));
+    } else if (chunk_texts_free_.size() < kLastChunkAhead) {
+      chunk_texts_free_.push_back(std::move(piece));  // a chunk's text
+    }
+  }
+
+  InputFile file_;
+  const std::uint64_t file_size_;
+  const std::uint64_t deflate_start_;
+  const std::size_t chunk_size_;
+  const std::size_t chunk_count_;
+  std::atomic<std::uint64_t>* const taken_ahead_;
+  const bool wait_for_chunks_ahead_;
+
+  // Runner only: the member's text so far.
+  std::uint32_t crc_ = 0;
+  std::uint64_t total_ = 0;
+  std::uint64_t pushed_ = 0;  // text given to the reader, whatever decoded it
+  std::array<std::uint8_t, kWindowSize> window_{};
+
+  // Shared, under mutex_; one condition for every kind of wait (the waits are rare).
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Piece> queue_;
+  std::size_t queued_bytes_ = 0;
+  std::vector<Piece> free_;              // the runner's pieces, for reuse
+  std::vector<Piece> chunk_texts_free_;  // texts of chunks decoded ahead, for reuse
+  std::vector<std::vector<Marker>> markers_free_;
+  bool finished_ = false;
+  std::optional<IoError> error_;
+  bool stopping_ = false;
+  bool reader_waiting_ = false;
+  bool runner_waiting_ = false;
+  int ahead_waiting_ = 0;
+  int runner_waiting_for_chunk_ = 0;
+  std::map<std::size_t, AheadChunk> ahead_;
+  std::size_t next_ahead_ = 1;
+  bool ahead_closed_ = false;
+  std::uint64_t runner_offset_ = 0;
+  std::atomic<bool> cancelled_{false};
+
+  // Reader only.
+  Piece current_;
+  std::size_t lent_offset_ = 0;
+  // Set when no thread could be started: the file is decoded serially on the reader's thread.
+  std::unique_ptr<GzipDecoder> serial_;
+
+  std::thread runner_;
+  std::vector<std::thread> ahead_threads_;
+};
+
+// Where the DEFLATE data of the file's first member starts; nothing when its header cannot be
+// read whole from the first bytes (the serial decoder then reports what is wrong).
+std::optional<std::uint64_t> deflate_start_of(const InputFile& file) {
+  std::vector<std::uint8_t> head(kHeaderLookahead);
+  auto got = file.read_at(0, reinterpret_cast<char*>(head.data()), head.size());
+  if (!got) return std::nullopt;
+  head.resize(*got);
+  if (scan_gzip_header(std::string_view(reinterpret_cast<const char*>(head.data()), head.size())) !=
+      GzipHeaderScan::Complete) {
+    return std::nullopt;
+  }
+  auto state = std::make_unique<inflate_state>();
+  isal_inflate_init(state.get());
+  state->next_in = head.data();
+  state->avail_in = static_cast<std::uint32_t>(head.size());
+  isal_gzip_header fields;
+  isal_gzip_header_init(&fields);
+  if (isal_read_gzip_header(state.get(), &fields) != ISAL_DECOMP_OK) return std::nullopt;
+  return static_cast<std::uint64_t>(state->next_in - head.data());
+}
+
+}  // namespace
+
+bool suits_parallel_gzip(const InputFile& file, const ParallelGzipTuning& tuning) {
+  const auto size = file.regular_size();
+  return size && *size >= 3 * static_cast<std::uint64_t>(tuning.chunk_size);
+}
+
+std::unique_ptr<ByteStream> make_parallel_gzip_stream(InputFile file, unsigned helpers,
+                                                      const ParallelGzipTuning& tuning) {
+  const auto size = file.regular_size();
+  const auto deflate_start = size ? deflate_start_of(file) : std::nullopt;
+  if (!deflate_start || helpers == 0) {
+    return std::make_unique<GzipDecoder>(std::make_unique<InputFile>(std::move(file)));
+  }
+  auto stream =
+      std::make_unique<ParallelGzipStream>(std::move(file), *size, *deflate_start, tuning);
+  stream->start(helpers);
+  return stream;
+}
+
+}  // namespace seqvet

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "input/byte_stream.h"
+#include "input/input_file.h"
+
+namespace seqvet {
+
+// How a gzip file is cut for decoding on several threads; tests use small chunks.
+struct ParallelGzipTuning {
+  // Compressed bytes per chunk: a chunk starts at the first DEFLATE block that begins on a byte
+  // boundary at or after a multiple of this size.
+  std::size_t chunk_size = std::size_t{1} << 20;
+  // For tests: counts the chunks decoded ahead without their window and then taken as decoded.
+  std::atomic<std::uint64_t>* chunks_taken_ahead = nullptr;
+  // For tests: the decoder from the start waits for a chunk still being decoded ahead instead of
+  // going past it, and the helpers that decode ahead run at normal priority, so that chunks are
+  // taken however busy the machine is.
+  bool wait_for_chunks_ahead = false;
+};
+
+// Whether `file` can be decoded by make_parallel_gzip_stream: a regular file (read at any offset)
+// of at least three chunks.
+bool suits_parallel_gzip(const InputFile& file, const ParallelGzipTuning& tuning = {});
+
+// Decodes a gzip file (one member, or several) on `helpers` threads besides the reader's own
+// (at least one). One helper decodes the file from its start, as the serial decoder does; the
+// reader, when it would otherwise wait, and the other helpers decode chunks further on without
+// knowing the 32 KiB of text before them, twice with two different stand-in windows, which tells
+// every byte copied from the unknown window and from where. A chunk decoded ahead is taken only
+// when the decoder from the start reaches exactly its first bit at a block boundary; its copied
+// bytes are then filled in from the real window, and the decoder from the start resumes at its
+// end. Text is checked against the member's CRC-32 and length. Whatever fails (a damaged stream,
+// a mismatched checksum, a read error) sends the whole file to GzipDecoder from its start, which
+// skips the bytes already delivered: the bytes delivered and the error that ends them are
+// exactly those of GzipDecoder over the file.
+std::unique_ptr<ByteStream> make_parallel_gzip_stream(InputFile file, unsigned helpers,
+                                                      const ParallelGzipTuning& tuning = {});
+
+}  // namespace seqvet
