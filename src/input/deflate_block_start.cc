@@ -62,10 +62,36 @@ std::size_t nonzero(const std::uint8_t* lengths, std::size_t count) {
   return n;
 }
 
+// The code of code lengths must be complete: most places that are not a block start fail here,
+// judged on the first 16 bytes without the bit reader.
+bool code_length_code_complete(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 16) return true;  // too near the end: left to the full check
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  for (int i = 7; i >= 0; --i) {
+    low = (low << 8) | bytes[static_cast<std::size_t>(i)];
+    high = (high << 8) | bytes[static_cast<std::size_t>(i + 8)];
+  }
+  // Three bits from bit `at` of the 128 (at + 3 <= 128).
+  auto three_bits = [&](int at) {
+    if (at >= 64) return static_cast<std::uint32_t>((high >> (at - 64)) & 0x7);
+    if (at + 3 <= 64) return static_cast<std::uint32_t>((low >> at) & 0x7);
+    return static_cast<std::uint32_t>(((low >> at) | (high << (64 - at))) & 0x7);
+  };
+  const auto length_code_count = static_cast<int>((low >> 13) & 0xF) + 4;
+  std::uint32_t sum = 0;
+  for (int i = 0; i < length_code_count; ++i) {
+    const std::uint32_t length = three_bits(17 + 3 * i);
+    if (length != 0) sum += 128U >> length;
+  }
+  return sum == 128;
+}
+
 }  // namespace
 
 bool may_start_dynamic_block(std::span<const std::uint8_t> bytes) {
   if (bytes.empty() || (bytes[0] & 0x7) != 0x4) return false;  // not last, dynamic codes
+  if (!code_length_code_complete(bytes)) return false;
   BitReader in(bytes);
   in.take(3);
   const std::uint32_t literal_count = in.take(5) + 257;

@@ -4,11 +4,13 @@
 #include <isa-l/igzip_lib.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -28,16 +30,18 @@ namespace seqvet {
 namespace {
 
 constexpr std::size_t kWindowSize = 32 * 1024;  // the longest distance a DEFLATE copy reaches
-constexpr std::size_t kPieceSize = 1 << 20;  // text per piece the decoder from the start hands over
+constexpr std::size_t kPieceSize = 2 << 20;  // text per piece the decoder from the start hands over
 constexpr std::size_t kFeedSize = 256 * 1024;  // compressed bytes given to one decoder call
 constexpr std::size_t kQueueLimit = 16 << 20;  // text waiting for the reader
 constexpr std::size_t kHeaderLookahead = 64 * 1024;
 // What a line source asks of its stream at a time (and a background decoder of its decoder).
 constexpr std::size_t kSerialReadSize = 128 * 1024;
-// Chunks are decoded ahead from this many chunks past the one the decoder from the start is in
-// (so that it rarely arrives before they are done) up to the farthest one.
-constexpr std::size_t kFirstChunkAhead = 8;
-constexpr std::size_t kLastChunkAhead = 16;
+// Chunks are decoded ahead from `lead` chunks past the one the decoder from the start is in (so
+// that it rarely arrives before they are done), a lead that grows each time it does, and at most
+// a few chunks further.
+constexpr std::size_t kFirstLead = 8;
+constexpr std::size_t kMaxLead = 64;
+constexpr std::size_t kChunksAheadWindow = 8;
 // A chunk decoded ahead whose text outgrows this is given up (a bomb of repeats, or a long run
 // without a block boundary that starts on a byte).
 constexpr std::size_t kMaxAheadText = 256 << 20;
@@ -47,14 +51,52 @@ constexpr std::uint64_t kStartTrialReach = 64 * 1024;
 // The bytes a block header can take: enough to judge a candidate start.
 constexpr std::size_t kHeaderReach = 320;
 
+// Large buffers live on transparent huge pages where the system offers them: touching fresh
+// memory then costs one fault per 2 MiB instead of one per 4 KiB, which matters for buffers of
+// many MiB filled once or twice in the life of a stream.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+void* allocate_large(std::size_t bytes) {
+  if (bytes < kHugePage) {
+    void* memory = std::malloc(std::max<std::size_t>(bytes, 1));
+    if (memory == nullptr) throw std::bad_alloc();
+    return memory;
+  }
+  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* memory = std::aligned_alloc(kHugePage, rounded);
+  if (memory == nullptr) throw std::bad_alloc();
+  ::madvise(memory, rounded, MADV_HUGEPAGE);  // a hint: fails harmlessly where unsupported
+  return memory;
+}
+
+struct FreeLarge {
+  void operator()(void* memory) const { std::free(memory); }
+};
+
+template <typename T>
+struct LargeAllocator {
+  using value_type = T;
+  LargeAllocator() = default;
+  template <typename U>
+  LargeAllocator(const LargeAllocator<U>&) {}  // NOLINT: allocators convert implicitly
+  T* allocate(std::size_t n) { return static_cast<T*>(allocate_large(n * sizeof(T))); }
+  void deallocate(T* memory, std::size_t) { std::free(memory); }
+  bool operator==(const LargeAllocator&) const = default;
+};
+
+template <typename T>
+using LargeVector = std::vector<T, LargeAllocator<T>>;
+
 // Text decoded from one place of the stream, owned; lent to the reader whole.
 struct Piece {
-  std::unique_ptr<std::uint8_t[]> data;
+  std::unique_ptr<std::uint8_t[], FreeLarge> data;
   std::size_t size = 0;
   std::size_t capacity = 0;
 
   static Piece with_capacity(std::size_t capacity) {
-    return Piece{std::make_unique_for_overwrite<std::uint8_t[]>(capacity), 0, capacity};
+    return Piece{std::unique_ptr<std::uint8_t[], FreeLarge>(
+                     static_cast<std::uint8_t*>(allocate_large(capacity))),
+                 0, capacity};
   }
   void grow(std::size_t capacity_wanted) {
     Piece bigger = with_capacity(capacity_wanted);
@@ -69,7 +111,7 @@ struct Piece {
 class CompressedBytes {
  public:
   CompressedBytes(const InputFile& file, std::uint64_t file_size, std::uint64_t base,
-                  std::vector<std::uint8_t>& storage)
+                  LargeVector<std::uint8_t>& storage)
       : file_(file), file_size_(file_size), base_(base), bytes_(storage) {
     bytes_.clear();
   }
@@ -104,19 +146,35 @@ class CompressedBytes {
     base_ += n;
   }
 
-  // The bytes from `offset` on that a block header can occupy (fewer at the end of the file).
-  std::span<const std::uint8_t> header_at(std::uint64_t offset) {
-    reach(offset + kHeaderReach);
-    if (offset >= end()) return {};
-    return {at(offset),
-            static_cast<std::size_t>(std::min<std::uint64_t>(kHeaderReach, end() - offset))};
+  // The first offset in [from, to) where a block of the kind chunks start with may begin (the
+  // end of the file ends the search); `to` when there is none.
+  std::uint64_t next_block_start(std::uint64_t from, std::uint64_t to) {
+    to = std::min(to, file_size_);
+    for (std::uint64_t at = from; at < to;) {
+      if (!reach(std::min(at + kFeedSize, to) + kHeaderReach) || at >= end()) return to;
+      const std::uint64_t stop = std::min(to, end());
+      const std::uint8_t* p = this->at(at);
+      for (; at < stop; ++at, ++p) {
+        // Most bytes fail the first three bits (not last, dynamic codes) and the literal count.
+        if ((*p & 0x7) != 0x4 || *p >= 0xF0) continue;
+        const auto header = std::span<const std::uint8_t>(
+            p, static_cast<std::size_t>(std::min<std::uint64_t>(kHeaderReach, end() - at)));
+        if (may_start_dynamic_block(header)) return at;
+      }
+    }
+    return to;
+  }
+
+  // Whether a block of the kind chunks start with may begin at `offset`.
+  bool block_may_start_at(std::uint64_t offset) {
+    return next_block_start(offset, offset + 1) == offset;
   }
 
  private:
   const InputFile& file_;
   std::uint64_t file_size_;
   std::uint64_t base_;
-  std::vector<std::uint8_t>& bytes_;
+  LargeVector<std::uint8_t>& bytes_;
 };
 
 // The 32 KiB windows that stand for the unknown text before a chunk decoded ahead. A byte copied
@@ -249,7 +307,7 @@ class GrowingText {
 // from the window.
 class MarkerFinder {
  public:
-  MarkerFinder(const Piece& first, std::vector<std::uint8_t>& scratch, std::vector<Marker>& markers)
+  MarkerFinder(const Piece& first, std::vector<std::uint8_t>& scratch, LargeVector<Marker>& markers)
       : first_(first), scratch_(scratch), markers_(markers) {
     scratch_.resize(kFeedSize * 4);
     markers_.clear();
@@ -260,25 +318,20 @@ class MarkerFinder {
     const std::uint8_t* a = first_.data.get() + offset_;
     const std::uint8_t* b = scratch_.data();
     std::size_t i = 0;
-    while (i < n) {
-      // Skip equal words quickly: most of the text does not come from the window.
-      if (i + 8 <= n) {
-        std::uint64_t wa;
-        std::uint64_t wb;
-        std::memcpy(&wa, a + i, 8);
-        std::memcpy(&wb, b + i, 8);
-        if (wa == wb) {
-          i += 8;
-          continue;
-        }
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t wa;
+      std::uint64_t wb;
+      std::memcpy(&wa, a + i, 8);
+      std::memcpy(&wb, b + i, 8);
+      // Most of the text does not come from the window: visit only the bytes that differ.
+      for (std::uint64_t differ = wa ^ wb; differ != 0;) {
+        const int byte = __builtin_ctzll(differ) / 8;
+        if (!note(a[i + byte], b[i + byte], i + byte)) return false;
+        differ &= ~(std::uint64_t{0xFF} << (8 * byte));
       }
-      const std::size_t end = std::min(n, i + 8);
-      for (; i < end; ++i) {
-        if (a[i] == b[i]) continue;
-        const auto position = StandInWindows::position_of(a[i], b[i]);
-        if (!position) return false;
-        markers_.push_back({static_cast<std::uint32_t>(offset_ + i), *position});
-      }
+    }
+    for (; i < n; ++i) {
+      if (a[i] != b[i] && !note(a[i], b[i], i)) return false;
     }
     offset_ += n;
     return true;
@@ -286,10 +339,17 @@ class MarkerFinder {
   std::size_t compared() const { return offset_; }
 
  private:
+  bool note(std::uint8_t first, std::uint8_t second, std::size_t at) {
+    const auto position = StandInWindows::position_of(first, second);
+    if (!position) return false;
+    markers_.push_back({static_cast<std::uint32_t>(offset_ + at), *position});
+    return true;
+  }
+
   const Piece& first_;
   std::vector<std::uint8_t>& scratch_;
   std::size_t offset_ = 0;
-  std::vector<Marker>& markers_;
+  LargeVector<Marker>& markers_;
 };
 
 // Decodes from the inflater's position to the first byte-aligned block boundary at or after
@@ -301,13 +361,10 @@ Outcome decode_to_boundary(RawInflater& inflater, std::uint64_t limit, std::uint
   std::uint64_t at = limit;
   for (;;) {
     if (outcome != Outcome::Reached) return outcome;
-    if (inflater.at_block_boundary() && may_start_dynamic_block(input.header_at(at))) {
-      return Outcome::Reached;
-    }
-    do {
-      ++at;
-      if (at >= input.file_size() || at > give_up) return Outcome::Failed;
-    } while (!may_start_dynamic_block(input.header_at(at)));
+    if (inflater.at_block_boundary() && input.block_may_start_at(at)) return Outcome::Reached;
+    const std::uint64_t last = std::min(give_up, input.file_size());
+    at = input.next_block_start(at + 1, last);
+    if (at >= last) return Outcome::Failed;
     outcome = inflater.decode_to(at, input, sink, cancelled);
   }
 }
@@ -321,12 +378,16 @@ struct AheadChunk {
   std::uint64_t end = 0;
   bool member_end = false;
   Piece text;  // decoded with the first stand-in window
-  std::vector<Marker> markers;
+  LargeVector<Marker> markers;
 };
 
 // What one thread needs to decode chunks ahead, kept from one chunk to the next.
 struct AheadScratch {
-  std::vector<std::uint8_t> compressed;
+  // Where the last chunk ended: the first block start at or after the next chunk's nominal
+  // start, which is where that chunk starts when the same thread decodes it.
+  std::uint64_t last_limit = 0;
+  std::uint64_t last_end = 0;
+  LargeVector<std::uint8_t> compressed;
   std::vector<std::uint8_t> compare;
   RawInflater first;
   RawInflater second;
@@ -337,17 +398,21 @@ struct AheadScratch {
 std::optional<AheadChunk> decode_ahead(const InputFile& file, std::uint64_t file_size,
                                        std::uint64_t nominal_start, std::uint64_t limit,
                                        std::size_t chunk_size, AheadScratch& scratch,
-                                       Piece text_storage, std::vector<Marker> markers,
+                                       Piece text_storage, LargeVector<Marker> markers,
                                        const std::atomic<bool>& cancelled) {
   const StandInWindows& windows = stand_in_windows();
   CompressedBytes input(file, file_size, nominal_start, scratch.compressed);
   const std::uint64_t give_up = limit + 4 * static_cast<std::uint64_t>(chunk_size);
-  for (std::uint64_t start = nominal_start; start < limit; ++start) {
+  const std::uint64_t first_start =
+      scratch.last_limit == nominal_start && scratch.last_end >= nominal_start
+          ? scratch.last_end
+          : input.next_block_start(nominal_start, limit);
+  for (std::uint64_t start = first_start; start < limit;
+       start = input.next_block_start(start + 1, limit)) {
     if (cancelled.load(std::memory_order_relaxed)) return std::nullopt;
-    if (!may_start_dynamic_block(input.header_at(start))) continue;
     RawInflater& first = scratch.first;
     first.start(start, windows.first);
-    GrowingText text(std::move(text_storage), std::max(4 * chunk_size, 4 * kFeedSize));
+    GrowingText text(std::move(text_storage), std::max(8 * chunk_size, 4 * kFeedSize));
     const Outcome outcome = decode_to_boundary(first, limit, give_up, input, text, cancelled);
     text_storage = std::move(text.piece());
     if (outcome == Outcome::Failed) {
@@ -358,6 +423,8 @@ std::optional<AheadChunk> decode_ahead(const InputFile& file, std::uint64_t file
     chunk.start = start;
     chunk.member_end = outcome == Outcome::MemberEnd;
     chunk.end = chunk.member_end ? first.trailer_offset() : first.offset();
+    scratch.last_limit = chunk.member_end ? 0 : limit;
+    scratch.last_end = chunk.end;
     chunk.text = std::move(text_storage);
 
     RawInflater& second = scratch.second;
@@ -509,7 +576,7 @@ class ParallelGzipStream final : public ByteStream {
 
   // Returns when the file is done, one way or another.
   void run_in_parallel() {
-    std::vector<std::uint8_t> storage;
+    LargeVector<std::uint8_t> storage;
     CompressedBytes input(file_, file_size_, deflate_start_, storage);
     RawInflater inflater;
     inflater.start(deflate_start_, {});
@@ -582,7 +649,7 @@ class ParallelGzipStream final : public ByteStream {
       }
       {
         std::lock_guard lock(mutex_);
-        if (markers_free_.size() < kLastChunkAhead) {
+        if (markers_free_.size() < kChunksAheadWindow) {
           markers_free_.push_back(std::move(taken->markers));
         }
       }
@@ -721,14 +788,15 @@ class ParallelGzipStream final : public ByteStream {
       total_ += piece.size;
       slide_window(piece);
     }
-    pushed_ += piece.size;
     std::unique_lock lock(mutex_);
     runner_waiting_ = true;
     changed_.wait(lock, [&] { return stopping_ || queued_bytes_ < kQueueLimit; });
     runner_waiting_ = false;
     if (stopping_) return;
-    queued_bytes_ += piece.size;
+    const std::size_t size = piece.size;
     queue_.push_back(std::move(piece));
+    queued_bytes_ += size;
+    pushed_ += size;  // only once it is sure to reach the reader
     if (reader_waiting_) changed_.notify_all();
   }
 
@@ -778,8 +846,10 @@ class ParallelGzipStream final : public ByteStream {
   std::optional<std::size_t> pick_chunk_ahead() {
     if (ahead_closed_ || stopping_) return std::nullopt;
     const std::size_t runner_chunk = static_cast<std::size_t>(runner_offset_ / chunk_size_);
-    const std::size_t index = std::max(next_ahead_, runner_chunk + kFirstChunkAhead);
-    if (index >= chunk_count_ || index > runner_chunk + kLastChunkAhead) return std::nullopt;
+    const std::size_t index = std::max(next_ahead_, runner_chunk + lead_);
+    if (index >= chunk_count_ || index > runner_chunk + lead_ + kChunksAheadWindow) {
+      return std::nullopt;
+    }
     next_ahead_ = index + 1;
     ahead_[index] = AheadChunk();
     return index;
@@ -787,7 +857,7 @@ class ParallelGzipStream final : public ByteStream {
 
   void decode_chunk_ahead(std::size_t index, AheadScratch& scratch) {
     Piece text;
-    std::vector<Marker> markers;
+    LargeVector<Marker> markers;
     {
       std::lock_guard lock(mutex_);
       if (!chunk_texts_free_.empty()) {
@@ -810,6 +880,8 @@ class ParallelGzipStream final : public ByteStream {
     std::lock_guard lock(mutex_);
     auto it = ahead_.find(index);
     if (it == ahead_.end()) {  // the runner went past it meanwhile
+      // Start further ahead: this machine decodes ahead slower than it was given time for.
+      lead_ = std::min(lead_ + 2, kMaxLead);
       if (chunk) keep_for_reuse(std::move(*chunk));
       return;
     }
@@ -823,10 +895,11 @@ class ParallelGzipStream final : public ByteStream {
 
   // Keeps the buffers of a chunk for the next one (under the lock).
   void keep_for_reuse(AheadChunk chunk) {
-    if (chunk.text.data && chunk_texts_free_.size() < kLastChunkAhead) {
+    if (chunk.text.data && chunk_texts_free_.size() < kChunksAheadWindow) {
       chunk_texts_free_.push_back(std::move(chunk.text));
     }
-    if (markers_free_.size() < kLastChunkAhead) markers_free_.push_back(std::move(chunk.markers));
+    if (markers_free_.size() < kChunksAheadWindow)
+      markers_free_.push_back(std::move(chunk.markers));
   }
 
   void decode_ahead_loop() {
@@ -868,7 +941,7 @@ class ParallelGzipStream final : public ByteStream {
     std::lock_guard lock(mutex_);
     if (piece.capacity == kPieceSize) {
       if (free_.size() < kQueueLimit / kPieceSize + 4) free_.push_back(std::move(piece));
-    } else if (chunk_texts_free_.size() < kLastChunkAhead) {
+    } else if (chunk_texts_free_.size() < kChunksAheadWindow) {
       chunk_texts_free_.push_back(std::move(piece));  // a chunk's text
     }
   }
@@ -894,7 +967,7 @@ class ParallelGzipStream final : public ByteStream {
   std::size_t queued_bytes_ = 0;
   std::vector<Piece> free_;              // the runner's pieces, for reuse
   std::vector<Piece> chunk_texts_free_;  // texts of chunks decoded ahead, for reuse
-  std::vector<std::vector<Marker>> markers_free_;
+  std::vector<LargeVector<Marker>> markers_free_;
   bool finished_ = false;
   std::optional<IoError> error_;
   bool stopping_ = false;
@@ -904,6 +977,7 @@ class ParallelGzipStream final : public ByteStream {
   int runner_waiting_for_chunk_ = 0;
   std::map<std::size_t, AheadChunk> ahead_;
   std::size_t next_ahead_ = 1;
+  std::size_t lead_ = kFirstLead;
   bool ahead_closed_ = false;
   std::uint64_t runner_offset_ = 0;
   std::atomic<bool> cancelled_{false};
