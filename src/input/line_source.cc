@@ -153,9 +153,10 @@ LineSource open_input(InputFile file, const std::string& name, InputOptions opti
     return LineSource(
         make_bgzf_stream(std::make_unique<InputFile>(std::move(file)), options.bgzf_threads));
   }
-  if (gzip && options.bgzf_threads > 0 && suits_parallel_gzip(file)) {
-    return LineSource(
-        make_parallel_gzip_stream(std::move(file), std::max(options.bgzf_threads, 2U)));
+  // Decoding a gzip member ahead needs cores beyond those of the decoder from the start and of
+  // the linter: on two it only takes time from them.
+  if (gzip && options.bgzf_threads >= 3 && suits_parallel_gzip(file)) {
+    return LineSource(make_parallel_gzip_stream(std::move(file), options.bgzf_threads - 1));
   }
   auto raw = std::make_unique<InputFile>(std::move(file));
   if (!gzip) return LineSource(std::move(raw));

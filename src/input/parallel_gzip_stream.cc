@@ -30,9 +30,10 @@ namespace seqvet {
 namespace {
 
 constexpr std::size_t kWindowSize = 32 * 1024;  // the longest distance a DEFLATE copy reaches
-constexpr std::size_t kPieceSize = 2 << 20;  // text per piece the decoder from the start hands over
+constexpr std::size_t kPieceSize =
+    128 * 1024;  // text per piece the decoder from the start hands over
 constexpr std::size_t kFeedSize = 256 * 1024;  // compressed bytes given to one decoder call
-constexpr std::size_t kQueueLimit = 16 << 20;  // text waiting for the reader
+constexpr std::size_t kQueueLimit = 1 << 20;   // text waiting for the reader, warm in the cache
 constexpr std::size_t kHeaderLookahead = 64 * 1024;
 // What a line source asks of its stream at a time (and a background decoder of its decoder).
 constexpr std::size_t kSerialReadSize = 128 * 1024;
@@ -203,10 +204,12 @@ const StandInWindows& stand_in_windows() {
   return windows;
 }
 
-// A byte of a chunk decoded ahead that copies the unknown window, and the window position.
+// Bytes of a chunk decoded ahead that copy the unknown window: `length` bytes at `offset` of the
+// chunk's text are the window's from `window_position` on (a copy, or a copy of a copy, runs on).
 struct Marker {
   std::uint32_t offset;
   std::uint16_t window_position;
+  std::uint16_t length;
 };
 
 enum class Outcome {
@@ -342,7 +345,16 @@ class MarkerFinder {
   bool note(std::uint8_t first, std::uint8_t second, std::size_t at) {
     const auto position = StandInWindows::position_of(first, second);
     if (!position) return false;
-    markers_.push_back({static_cast<std::uint32_t>(offset_ + at), *position});
+    const auto offset = static_cast<std::uint32_t>(offset_ + at);
+    if (!markers_.empty()) {
+      Marker& last = markers_.back();
+      if (last.offset + last.length == offset && last.window_position + last.length == *position &&
+          last.length < 0xFFFF) {
+        ++last.length;
+        return true;
+      }
+    }
+    markers_.push_back({offset, *position, 1});
     return true;
   }
 
@@ -510,7 +522,9 @@ class ParallelGzipStream final : public ByteStream {
       stopping_ = true;
     }
     cancelled_.store(true);
-    changed_.notify_all();
+    reader_cv_.notify_all();
+    runner_cv_.notify_all();
+    ahead_cv_.notify_all();
     if (runner_.joinable()) runner_.join();
     for (auto& thread : ahead_threads_) thread.join();
   }
@@ -527,7 +541,7 @@ class ParallelGzipStream final : public ByteStream {
         current_ = std::move(queue_.front());
         queue_.pop_front();
         queued_bytes_ -= current_.size;
-        if (runner_waiting_) changed_.notify_all();
+        if (runner_waiting_) runner_cv_.notify_one();
         lent_offset_ = current_.size;
         return std::string_view(reinterpret_cast<const char*>(current_.data.get()), current_.size);
       }
@@ -536,7 +550,7 @@ class ParallelGzipStream final : public ByteStream {
         return std::string_view();
       }
       reader_waiting_ = true;
-      changed_.wait(lock);
+      reader_cv_.wait(lock);
       reader_waiting_ = false;
     }
   }
@@ -599,7 +613,7 @@ class ParallelGzipStream final : public ByteStream {
             stop = at;
           }
         }
-        if (ahead_waiting_ > 0) changed_.notify_all();
+        if (ahead_waiting_ > 0) ahead_cv_.notify_all();
       }
       const Outcome outcome = inflater.decode_to(stop, input, text, cancelled_);
       file_.count_consumed(inflater.offset() - chunk_start);
@@ -619,7 +633,7 @@ class ParallelGzipStream final : public ByteStream {
         auto it = ahead_.find(*target);
         if (wait_for_chunks_ahead_ && it->second.state == AheadChunk::State::Decoding) {
           ++runner_waiting_for_chunk_;
-          changed_.wait(lock, [&] {
+          runner_cv_.wait(lock, [&] {
             const auto waited = ahead_.find(*target);
             return stopping_ || waited == ahead_.end() ||
                    waited->second.state != AheadChunk::State::Decoding;
@@ -645,7 +659,8 @@ class ParallelGzipStream final : public ByteStream {
       if (taken_ahead_ != nullptr) taken_ahead_->fetch_add(1, std::memory_order_relaxed);
       file_.count_consumed(taken->end - taken->start);
       for (const Marker& marker : taken->markers) {
-        taken->text.data[marker.offset] = window_[marker.window_position];
+        std::memcpy(taken->text.data.get() + marker.offset, window_.data() + marker.window_position,
+                    marker.length);
       }
       {
         std::lock_guard lock(mutex_);
@@ -790,14 +805,14 @@ class ParallelGzipStream final : public ByteStream {
     }
     std::unique_lock lock(mutex_);
     runner_waiting_ = true;
-    changed_.wait(lock, [&] { return stopping_ || queued_bytes_ < kQueueLimit; });
+    runner_cv_.wait(lock, [&] { return stopping_ || queued_bytes_ < kQueueLimit; });
     runner_waiting_ = false;
     if (stopping_) return;
     const std::size_t size = piece.size;
     queue_.push_back(std::move(piece));
     queued_bytes_ += size;
     pushed_ += size;  // only once it is sure to reach the reader
-    if (reader_waiting_) changed_.notify_all();
+    if (reader_waiting_) reader_cv_.notify_one();
   }
 
   void slide_window(const Piece& piece) {
@@ -813,7 +828,7 @@ class ParallelGzipStream final : public ByteStream {
     std::lock_guard lock(mutex_);
     finished_ = true;
     error_ = std::move(error);
-    changed_.notify_all();
+    reader_cv_.notify_one();
   }
 
   // ---- Chunks decoded ahead ----
@@ -839,12 +854,14 @@ class ParallelGzipStream final : public ByteStream {
     std::lock_guard lock(mutex_);
     ahead_closed_ = true;
     ahead_.clear();
-    changed_.notify_all();
+    ahead_cv_.notify_all();
   }
 
   // The next chunk worth decoding ahead, marked as being decoded (under the lock).
   std::optional<std::size_t> pick_chunk_ahead() {
-    if (ahead_closed_ || stopping_) return std::nullopt;
+    // A decoder from the start that waits for the reader means the linting, not the decoding,
+    // sets the pace: decoding ahead would only take memory and cache from it.
+    if (ahead_closed_ || stopping_ || runner_waiting_) return std::nullopt;
     const std::size_t runner_chunk = static_cast<std::size_t>(runner_offset_ / chunk_size_);
     const std::size_t index = std::max(next_ahead_, runner_chunk + lead_);
     if (index >= chunk_count_ || index > runner_chunk + lead_ + kChunksAheadWindow) {
@@ -890,7 +907,7 @@ class ParallelGzipStream final : public ByteStream {
     } else {
       it->second.state = AheadChunk::State::Failed;
     }
-    if (runner_waiting_for_chunk_ > 0) changed_.notify_all();
+    if (runner_waiting_for_chunk_ > 0) runner_cv_.notify_one();
   }
 
   // Keeps the buffers of a chunk for the next one (under the lock).
@@ -920,7 +937,7 @@ class ParallelGzipStream final : public ByteStream {
         continue;
       }
       ++ahead_waiting_;
-      changed_.wait(lock);
+      ahead_cv_.wait(lock);
       --ahead_waiting_;
     }
   }
@@ -960,9 +977,12 @@ class ParallelGzipStream final : public ByteStream {
   std::uint64_t pushed_ = 0;  // text given to the reader, whatever decoded it
   std::array<std::uint8_t, kWindowSize> window_{};
 
-  // Shared, under mutex_; one condition for every kind of wait (the waits are rare).
+  // Shared, under mutex_; each kind of thread sleeps on a condition of its own and is woken only
+  // when it sleeps.
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable reader_cv_;  // the reader waits for text
+  std::condition_variable runner_cv_;  // the runner waits for room, or for a chunk (tests)
+  std::condition_variable ahead_cv_;   // helpers wait for a chunk to decode ahead
   std::deque<Piece> queue_;
   std::size_t queued_bytes_ = 0;
   std::vector<Piece> free_;              // the runner's pieces, for reuse
