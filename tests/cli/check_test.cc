@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -230,6 +231,45 @@ TEST(CheckCliTest, ReadFailuresBecomeDiagnostics) {
             "/proc/self/mem:1:1: [EGLB002] Failed to read file: Input/output error (os error 5)\n"
             "/proc/self/mem:1:1: [EVCF002] Missing '#CHROM' header line: VCF requires a "
             "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO header\n");
+}
+
+// A gzip file of several MiB is decoded ahead on helper threads when a file has three threads or
+// more: the report is the one a single thread gives, for a whole file and for damaged ones.
+TEST(CheckCliTest, LargeGzipReportsDoNotDependOnThreads) {
+  TempDir dir;
+  std::string text;
+  std::uint32_t x = 7;
+  auto next = [&] { return x = x * 1103515245 + 12345; };
+  for (int i = 0; text.size() < 9'000'000; ++i) {
+    std::string bases;
+    std::string quality;
+    const int length = 90 + static_cast<int>((next() >> 16) % 20);
+    for (int j = 0; j < length; ++j) {
+      bases += "ACGT"[(next() >> 16) % 4];
+      quality += static_cast<char>('!' + (next() >> 16) % 40);
+    }
+    if (i % 5000 == 17) quality.pop_back();  // a length mismatch now and then
+    text += "@read" + std::to_string(i) + "\n" + bases + "\n+\n" + quality + "\n";
+  }
+  dir.write("reads.fastq", text);
+  ASSERT_EQ(std::system(("cd '" + dir.path().string() +
+                         "' && gzip -n -1 -c reads.fastq > reads.fastq.gz").c_str()),
+            0);
+  const std::string gz = dir.read("reads.fastq.gz");
+  ASSERT_GT(gz.size(), 3u << 20);
+  std::string damaged = gz;
+  damaged[gz.size() * 2 / 3] = static_cast<char>(damaged[gz.size() * 2 / 3] ^ 0x40);
+  dir.write("damaged.fastq.gz", damaged);
+  dir.write("cut.fastq.gz", gz.substr(0, gz.size() * 3 / 4));
+  for (const char* name : {"reads.fastq.gz", "damaged.fastq.gz", "cut.fastq.gz"}) {
+    SCOPED_TRACE(name);
+    const auto one = run_seqvet({"check", "--output-format", "json", "-j", "1", name}, dir.path());
+    const auto four = run_seqvet({"check", "--output-format", "json", "-j", "4", name}, dir.path());
+    EXPECT_EQ(one.status, 1);
+    EXPECT_EQ(four.status, one.status);
+    EXPECT_EQ(normalize_elapsed(four.out), normalize_elapsed(one.out));
+    EXPECT_NE(one.out.find("FQ"), std::string::npos);  // the mismatches are found
+  }
 }
 
 // Issue 18: a file in a walked directory whose path is too long to open is reported, not skipped.
