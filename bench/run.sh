@@ -125,6 +125,23 @@ for f in "${COMPRESSED[@]}"; do
         "$(peak_kib "$SEQVET check $f")" "$(longest_line "$f")" "$(clean_status "$f")" ""
 done
 
+# ---------------------------------------------------------------- threads on one compressed file
+# The same files on one thread (no decoding on a helper) and on three (on two cores this forces
+# the decoding of a gzip member ahead, which by default needs three cores), for the scaling.
+for f in reads.fastq.gz reads.fastq.bgz calls.vcf.bgz; do
+    for threads in 1 3; do
+        log "check -j $threads $f"
+        run_hf "$JSON/threads-$threads-$f.json" \
+            -n "seqvet check -j $threads" "$SEQVET check -j $threads $f" \
+            -n "igzip -dc" "igzip -dc $f > /dev/null"
+        kind=gz
+        case $f in *.bgz) kind=bgz ;; esac
+        add_row $kind "$f (-j $threads)" "$(size_of "$f")" "$(size_of "${f%.*}")" \
+            "$JSON/threads-$threads-$f.json" "$(peak_kib "$SEQVET check -j $threads $f")" \
+            "$(longest_line "$f")" "$(clean_status "$f")" ""
+    done
+done
+
 # ---------------------------------------------------------------- the field's tools
 # seqvet beside the reference tools of each format on the same files; the report sets seqvet
 # against the fastest of them.

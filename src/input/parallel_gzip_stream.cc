@@ -43,6 +43,9 @@ constexpr std::size_t kSerialReadSize = 128 * 1024;
 constexpr std::size_t kFirstLead = 8;
 constexpr std::size_t kMaxLead = 64;
 constexpr std::size_t kChunksAheadWindow = 8;
+// Chunks decoded ahead or being decoded at once: each holds its text (several MiB) until the
+// decoder from the start takes it, and fresh memory costs the kernel time to clear.
+constexpr std::size_t kMaxChunksAhead = 3;
 // A chunk decoded ahead whose text outgrows this is given up (a bomb of repeats, or a long run
 // without a block boundary that starts on a byte).
 constexpr std::size_t kMaxAheadText = 256 << 20;
@@ -424,7 +427,7 @@ std::optional<AheadChunk> decode_ahead(const InputFile& file, std::uint64_t file
     if (cancelled.load(std::memory_order_relaxed)) return std::nullopt;
     RawInflater& first = scratch.first;
     first.start(start, windows.first);
-    GrowingText text(std::move(text_storage), std::max(8 * chunk_size, 4 * kFeedSize));
+    GrowingText text(std::move(text_storage), std::max(4 * chunk_size, 4 * kFeedSize));
     const Outcome outcome = decode_to_boundary(first, limit, give_up, input, text, cancelled);
     text_storage = std::move(text.piece());
     if (outcome == Outcome::Failed) {
@@ -550,6 +553,7 @@ class ParallelGzipStream final : public ByteStream {
         return std::string_view();
       }
       reader_waiting_ = true;
+      decoding_sets_pace_ = true;
       reader_cv_.wait(lock);
       reader_waiting_ = false;
     }
@@ -804,6 +808,7 @@ class ParallelGzipStream final : public ByteStream {
       slide_window(piece);
     }
     std::unique_lock lock(mutex_);
+    if (queued_bytes_ >= kQueueLimit) decoding_sets_pace_ = false;
     runner_waiting_ = true;
     runner_cv_.wait(lock, [&] { return stopping_ || queued_bytes_ < kQueueLimit; });
     runner_waiting_ = false;
@@ -859,12 +864,14 @@ class ParallelGzipStream final : public ByteStream {
 
   // The next chunk worth decoding ahead, marked as being decoded (under the lock).
   std::optional<std::size_t> pick_chunk_ahead() {
-    // A decoder from the start that waits for the reader means the linting, not the decoding,
-    // sets the pace: decoding ahead would only take memory and cache from it.
-    if (ahead_closed_ || stopping_ || runner_waiting_) return std::nullopt;
+    // When the linting, not the decoding, sets the pace (the decoder from the start last waited
+    // for the reader rather than the other way round), decoding ahead would only take memory
+    // and cache from it.
+    if (ahead_closed_ || stopping_ || !decoding_sets_pace_) return std::nullopt;
     const std::size_t runner_chunk = static_cast<std::size_t>(runner_offset_ / chunk_size_);
     const std::size_t index = std::max(next_ahead_, runner_chunk + lead_);
-    if (index >= chunk_count_ || index > runner_chunk + lead_ + kChunksAheadWindow) {
+    if (index >= chunk_count_ || index > runner_chunk + lead_ + kChunksAheadWindow ||
+        ahead_.size() >= kMaxChunksAhead) {
       return std::nullopt;
     }
     next_ahead_ = index + 1;
@@ -993,6 +1000,7 @@ class ParallelGzipStream final : public ByteStream {
   bool stopping_ = false;
   bool reader_waiting_ = false;
   bool runner_waiting_ = false;
+  bool decoding_sets_pace_ = false;  // the reader waited for text since the runner last waited
   int ahead_waiting_ = 0;
   int runner_waiting_for_chunk_ = 0;
   std::map<std::size_t, AheadChunk> ahead_;
