@@ -30,8 +30,8 @@ namespace seqvet {
 namespace {
 
 constexpr std::size_t kWindowSize = 32 * 1024;  // the longest distance a DEFLATE copy reaches
-constexpr std::size_t kPieceSize =
-    128 * 1024;  // text per piece the decoder from the start hands over
+// Text per piece the decoder from the start hands over.
+constexpr std::size_t kPieceSize = 128 * 1024;
 constexpr std::size_t kFeedSize = 256 * 1024;  // compressed bytes given to one decoder call
 constexpr std::size_t kQueueLimit = 1 << 20;   // text waiting for the reader, warm in the cache
 constexpr std::size_t kHeaderLookahead = 64 * 1024;

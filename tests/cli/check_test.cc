@@ -252,9 +252,10 @@ TEST(CheckCliTest, LargeGzipReportsDoNotDependOnThreads) {
     text += "@read" + std::to_string(i) + "\n" + bases + "\n+\n" + quality + "\n";
   }
   dir.write("reads.fastq", text);
-  ASSERT_EQ(std::system(("cd '" + dir.path().string() +
-                         "' && gzip -n -1 -c reads.fastq > reads.fastq.gz").c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("cd '" + dir.path().string() + "' && gzip -n -1 -c reads.fastq > reads.fastq.gz")
+                      .c_str()),
+      0);
   const std::string gz = dir.read("reads.fastq.gz");
   ASSERT_GT(gz.size(), 3u << 20);
   std::string damaged = gz;
