@@ -70,12 +70,15 @@ std::expected<CheckSummary, CheckError> run_check(const std::vector<std::string>
 
   const int workers = worker_count(options.threads);
   // With fewer files than workers a core would idle: decode gzip input on a helper thread, and
-  // share the workers left over among the files' BGZF blocks.
+  // share the workers left over among the files' compressed input. A file's reader decodes too
+  // rather than wait, so it gets one helper fewer than its share of threads: more threads than
+  // cores only take turns (BGZF on two cores: 0.75 x igzip with one helper, 0.85 x with two).
   InputOptions input;
   input.background_decoding = paths->size() < static_cast<std::size_t>(workers);
   if (input.background_decoding) {
-    input.bgzf_threads = static_cast<unsigned>(static_cast<std::size_t>(workers) /
-                                               std::max<std::size_t>(paths->size(), 1));
+    const std::size_t per_file =
+        static_cast<std::size_t>(workers) / std::max<std::size_t>(paths->size(), 1);
+    input.bgzf_threads = static_cast<unsigned>(std::max<std::size_t>(per_file, 2) - 1);
   }
   std::optional<ProgressDisplay> progress;
   if (options.progress) progress.emplace(progress_paths(*paths));

@@ -154,9 +154,9 @@ LineSource open_input(InputFile file, const std::string& name, InputOptions opti
         make_bgzf_stream(std::make_unique<InputFile>(std::move(file)), options.bgzf_threads));
   }
   // Decoding a gzip member ahead needs cores beyond those of the decoder from the start and of
-  // the linter: on two it only takes time from them.
-  if (gzip && options.bgzf_threads >= 3 && suits_parallel_gzip(file)) {
-    return LineSource(make_parallel_gzip_stream(std::move(file), options.bgzf_threads - 1));
+  // the linter (two helpers or more): on two cores it only takes time from them.
+  if (gzip && options.bgzf_threads >= 2 && suits_parallel_gzip(file)) {
+    return LineSource(make_parallel_gzip_stream(std::move(file), options.bgzf_threads));
   }
   auto raw = std::make_unique<InputFile>(std::move(file));
   if (!gzip) return LineSource(std::move(raw));
