@@ -142,9 +142,15 @@ class CompressedBytes {
     return true;
   }
 
-  // Forgets the bytes before `offset`.
+  // Forgets the bytes before `offset` (past the bytes read: all of them, and the next read
+  // starts there).
   void drop_before(std::uint64_t offset) {
     if (offset <= base_) return;
+    if (offset >= end()) {
+      bytes_.clear();
+      base_ = offset;
+      return;
+    }
     const std::size_t n = static_cast<std::size_t>(std::min(offset, end()) - base_);
     bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(n));
     base_ += n;
