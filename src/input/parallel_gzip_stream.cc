@@ -873,7 +873,9 @@ class ParallelGzipStream final : public ByteStream {
     // When the linting, not the decoding, sets the pace (the decoder from the start last waited
     // for the reader rather than the other way round), decoding ahead would only take memory
     // and cache from it.
-    if (ahead_closed_ || stopping_ || !decoding_sets_pace_) return std::nullopt;
+    if (ahead_closed_ || stopping_ || (!decoding_sets_pace_ && !wait_for_chunks_ahead_)) {
+      return std::nullopt;
+    }
     const std::size_t runner_chunk = static_cast<std::size_t>(runner_offset_ / chunk_size_);
     const std::size_t index = std::max(next_ahead_, runner_chunk + lead_);
     if (index >= chunk_count_ || index > runner_chunk + lead_ + kChunksAheadWindow ||

@@ -18,8 +18,8 @@ struct ParallelGzipTuning {
   // For tests: counts the chunks decoded ahead without their window and then taken as decoded.
   std::atomic<std::uint64_t>* chunks_taken_ahead = nullptr;
   // For tests: the decoder from the start waits for a chunk still being decoded ahead instead of
-  // going past it, and the helpers that decode ahead run at normal priority, so that chunks are
-  // taken however busy the machine is.
+  // going past it, and the helpers decode ahead whichever side sets the pace, at normal
+  // priority, so that chunks are taken however busy the machine is.
   bool wait_for_chunks_ahead = false;
 };
 

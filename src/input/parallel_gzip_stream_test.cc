@@ -305,9 +305,10 @@ TEST(ParallelGzipStreamTest, BytesLookedAtBeforeAreNotLost) {
 // the check then.
 TEST(ParallelGzipStreamTest, ChunksDecodedAheadAreTaken) {
   // Flushed every 32 KiB of text, so that every chunk holds blocks that start on a byte (in a
-  // file without flushes, one block start in eight does).
+  // file without flushes, one block start in eight does). Not smaller under the sanitizers: the
+  // chunks decoded ahead start a few chunks past where the reader's pause leaves the decoder.
   const std::string file =
-      gzip_member(parts_of(fastq_text(4 * kMiB / kShrink, 11), 32 * kKiB), {.flush = Z_SYNC_FLUSH});
+      gzip_member(parts_of(fastq_text(4 * kMiB, 11), 32 * kKiB), {.flush = Z_SYNC_FLUSH});
   std::atomic<std::uint64_t> taken{0};
   auto stream = make_parallel_gzip_stream(
       memory_file(file), 3,
