@@ -748,37 +748,20 @@ class ParallelGzipStream final : public ByteStream {
     close_chunks_ahead();
     try {
       GzipDecoder serial(std::make_unique<Borrowed>(file_));
-      std::uint64_t left = pushed_;
-      for (;;) {
-        if (cancelled_.load()) return;
-        Piece piece = take_free_piece();
-        auto got = serial.read(reinterpret_cast<char*>(piece.data.get()), kSerialReadSize);
-        if (!got) {
-          finish(got.error());
-          return;
-        }
-        if (*got == 0) {
-          finish({});
-          return;
-        }
-        const std::size_t skipped = static_cast<std::size_t>(std::min<std::uint64_t>(left, *got));
-        left -= skipped;
-        if (skipped == *got) continue;
-        std::memmove(piece.data.get(), piece.data.get() + skipped, *got - skipped);
-        piece.size = *got - skipped;
-        push(std::move(piece), /*checked=*/false);
-      }
+      copy_out(serial, pushed_);
     } catch (const std::bad_alloc&) {
       finish(os_error(ENOMEM));
     }
   }
 
-  // Pushes everything `decoder` delivers, then its end or error.
-  void copy_out(ByteStream& decoder) {
+  // Pushes everything `decoder` delivers after its first `skip` bytes, then its end or error. The
+  // decoder is asked for as much at a time as a line source asks.
+  void copy_out(ByteStream& decoder, std::uint64_t skip = 0) {
+    static_assert(kPieceSize >= kSerialReadSize);
     for (;;) {
       if (cancelled_.load()) return;
       Piece piece = take_free_piece();
-      auto got = decoder.read(reinterpret_cast<char*>(piece.data.get()), piece.capacity);
+      auto got = decoder.read(reinterpret_cast<char*>(piece.data.get()), kSerialReadSize);
       if (!got) {
         finish(got.error());
         return;
@@ -787,7 +770,11 @@ class ParallelGzipStream final : public ByteStream {
         finish({});
         return;
       }
-      piece.size = *got;
+      const auto skipped = static_cast<std::size_t>(std::min<std::uint64_t>(skip, *got));
+      skip -= skipped;
+      if (skipped == *got) continue;
+      std::memmove(piece.data.get(), piece.data.get() + skipped, *got - skipped);
+      piece.size = *got - skipped;
       push(std::move(piece), /*checked=*/false);
     }
   }
