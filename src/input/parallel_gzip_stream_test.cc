@@ -257,11 +257,15 @@ TEST(ParallelGzipStreamTest, DamagedAnywhere) {
   std::vector<std::size_t> starts;
   const std::string flushed = gzip_member(parts_of(vcf_text(500 * kKiB / kShrink, 9), 8 * kKiB),
                                           {.flush = Z_SYNC_FLUSH}, &starts);
+  // A second member goes to a decoder of its own after the first: damage in it too.
+  const std::string two_members = plain + gzip_member({vcf_text(200 * kKiB / kShrink, 10)});
   const struct {
     std::string name;
     const std::string& file;
     std::vector<std::size_t> block_starts;  // byte-aligned, where chunks begin
-  } files[] = {{"plain", plain, {}}, {"sync flush every 8 KiB", flushed, starts}};
+  } files[] = {{"plain", plain, {}},
+               {"sync flush every 8 KiB", flushed, starts},
+               {"two members", two_members, {}}};
   for (const auto& f : files) {
     std::vector<std::size_t> offsets;
     for (std::size_t i = 0; i < 150; ++i) offsets.push_back(i * f.file.size() / 150 + i % 11);
