@@ -11,7 +11,8 @@ struct InputOptions {
   // would otherwise idle (fewer files than processors).
   bool background_decoding = false;
   // Threads that decode a BGZF file's blocks besides the reader's own, which decodes too rather
-  // than wait; 0 keeps BGZF on the serial decoder (background_decoding applies then).
+  // than wait; 0 keeps BGZF on the serial decoder (background_decoding applies then). From 2 on,
+  // a gzip file of one large member is also decoded ahead on them.
   unsigned bgzf_threads = 0;
   // Counts the bytes read from the file, for a progress display; nothing when null.
   std::atomic<std::uint64_t>* bytes_read = nullptr;

@@ -1,6 +1,5 @@
 #include "input/line_source.h"
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 

@@ -476,23 +476,21 @@ class Borrowed final : public ByteStream {
   InputFile& file_;
 };
 
-// Reads a file sequentially from an offset, for GzipDecoder.
+// Reads a file sequentially from an offset, for GzipDecoder; the bytes count as read.
 class FileFrom final : public ByteStream {
  public:
-  FileFrom(const InputFile& file, std::uint64_t offset, bool counted)
-      : file_(file), offset_(offset), counted_(counted) {}
+  FileFrom(const InputFile& file, std::uint64_t offset) : file_(file), offset_(offset) {}
   std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override {
     auto got = file_.read_at(offset_, out, capacity);
     if (!got) return std::unexpected(got.error());
     offset_ += *got;
-    if (counted_) file_.count_consumed(*got);
+    file_.count_consumed(*got);
     return *got;
   }
 
  private:
   const InputFile& file_;
   std::uint64_t offset_;
-  bool counted_;
 };
 
 class ParallelGzipStream final : public ByteStream {
@@ -513,7 +511,7 @@ class ParallelGzipStream final : public ByteStream {
     try {
       runner_ = std::thread([this] { run(); });
     } catch (const std::system_error&) {
-      serial_ = std::make_unique<GzipDecoder>(std::make_unique<FileFrom>(file_, 0, true));
+      serial_ = std::make_unique<GzipDecoder>(std::make_unique<Borrowed>(file_));
       return;
     }
     for (unsigned i = 1; i < helpers; ++i) {
@@ -736,7 +734,7 @@ class ParallelGzipStream final : public ByteStream {
       return;
     }
     // More members follow: the serial decoder from there, as it would go on itself.
-    GzipDecoder rest(std::make_unique<FileFrom>(file_, trailer_offset + 8, true));
+    GzipDecoder rest(std::make_unique<FileFrom>(file_, trailer_offset + 8));
     copy_out(rest);
   }
 
