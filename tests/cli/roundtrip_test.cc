@@ -170,10 +170,15 @@ struct Candidate {
 };
 
 // Every regular file of the shared corpus, the test fixtures and examples/.
+const fs::path& shared_corpus() {
+  static const fs::path corpus = fs::path(SEQVET_SOURCE_DIR) / ".." / "shared" / "corpus";
+  return corpus;
+}
+
 std::vector<fs::path> files_at_hand() {
   std::vector<fs::path> files;
-  const fs::path roots[] = {fs::path(SEQVET_SOURCE_DIR) / ".." / "shared" / "corpus",
-                            fs::path(SEQVET_TEST_DATA), fs::path(SEQVET_SOURCE_DIR) / "examples"};
+  const fs::path roots[] = {shared_corpus(), fs::path(SEQVET_TEST_DATA),
+                            fs::path(SEQVET_SOURCE_DIR) / "examples"};
   for (const auto& root : roots) {
     std::error_code ec;
     if (!fs::is_directory(root, ec)) continue;
@@ -325,7 +330,9 @@ TEST(RoundTripTest, FastqFixKeepsEveryRecordOfFilesWithoutFastqFindings) {
       EXPECT_TRUE(code != "GLB001" && !code.starts_with("FQ")) << code << " after the fix";
     }
   }
-  EXPECT_GT(clean_files, 10u);
+  // The corpus beside the checkout holds many; a clone elsewhere has the fixtures and examples.
+  std::error_code ec;
+  EXPECT_GT(clean_files, fs::is_directory(shared_corpus(), ec) ? 10u : 0u);
 }
 
 }  // namespace
