@@ -47,25 +47,26 @@ TEST(RuleCatalogueTest, ExactTextsKeepBackslashLetters) {
   struct TextCase {
     std::string_view code, title, description;
     bool auto_fixable;
+    Severity severity;
   };
   constexpr TextCase kCases[] = {
       {"VCF001", "Inconsistent delimiter (spaces detected instead of tabs)",
        "VCF specification mandates single tab ('\\t') delimiters between columns. Spaces were "
        "detected.",
-       true},
+       true, Severity::Error},
       {"FQ001", "Line 1 does not start with '@'",
-       "The first line of a 4-line FASTQ block must begin with '@'.", false},
+       "The first line of a 4-line FASTQ block must begin with '@'.", false, Severity::Error},
       {"GFF007", "Invalid phase",
        "Phase must be 0, 1, or 2 for CDS features (required by the GFF3 spec); non-CDS features "
        "must use '.'.",
-       false},
+       false, Severity::Error},
       {"SAM008", "Invalid QUAL field",
        "QUAL must be '*' when SEQ is '*', and otherwise contain only ASCII 33..=126 (Phred+33).",
-       false},
+       false, Severity::Error},
       {"GLB001", "Windows CRLF (\\r\\n) line endings detected",
-       "CRLF line endings can silently break Unix bioinformatics tools.", true},
+       "CRLF line endings can silently break Unix bioinformatics tools.", true, Severity::Warning},
       {"GLB004", "Unknown or unsupported file format",
-       "Could not infer format from extension or file header.", false},
+       "Could not infer format from extension or file header.", false, Severity::Warning},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.code);
@@ -75,6 +76,7 @@ TEST(RuleCatalogueTest, ExactTextsKeepBackslashLetters) {
     EXPECT_EQ(row->title, c.title);
     EXPECT_EQ(row->description, c.description);
     EXPECT_EQ(row->auto_fixable, c.auto_fixable);
+    EXPECT_EQ(row->severity, c.severity);
   }
 }
 

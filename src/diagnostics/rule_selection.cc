@@ -4,17 +4,17 @@
 
 namespace seqvet {
 
-std::uint64_t rules_matching(std::string_view item) {
-  std::uint64_t bits = 0;
+RuleBits rules_matching(std::string_view item) {
+  RuleBits bits;
   if (item.empty()) return bits;
   for (std::size_t i = 0; i < RULE_CATALOGUE.size(); ++i) {
-    if (RULE_CATALOGUE[i].code.starts_with(item)) bits |= std::uint64_t{1} << i;
+    if (RULE_CATALOGUE[i].code.starts_with(item)) bits.set(i);
   }
   return bits;
 }
 
 std::string unknown_rule_message(std::string_view item) {
-  if (rules_matching(item) != 0) return {};
+  if (rules_matching(item).any()) return {};
   // The codes as ranges per format tag: VCF001-VCF009, FQ001-FQ006, ...
   std::string ranges;
   for (std::size_t i = 0; i < RULE_CATALOGUE.size();) {
@@ -38,17 +38,18 @@ std::string unknown_rule_message(std::string_view item) {
 std::expected<RuleSelection, std::string> RuleSelection::from_lists(
     const std::vector<std::string>& select, const std::vector<std::string>& ignore) {
   RuleSelection selection;
-  if (!select.empty()) selection.bits_ = 0;
+  if (!select.empty()) selection.bits_.reset();
   for (const std::string& item : select) {
-    const std::uint64_t bits = rules_matching(item);
-    if (bits == 0) return std::unexpected(unknown_rule_message(item));
+    const RuleBits bits = rules_matching(item);
+    if (bits.none()) return std::unexpected(unknown_rule_message(item));
     selection.bits_ |= bits;
   }
   for (const std::string& item : ignore) {
-    const std::uint64_t bits = rules_matching(item);
-    if (bits == 0) return std::unexpected(unknown_rule_message(item));
+    const RuleBits bits = rules_matching(item);
+    if (bits.none()) return std::unexpected(unknown_rule_message(item));
     selection.bits_ &= ~bits;
   }
+  selection.all_ = selection.bits_.all();
   return selection;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstdint>
+#include <bitset>
+#include <cstddef>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -14,13 +15,6 @@ namespace seqvet {
 // Cheap enough to run on every finding: the format tag picks a block of rows, the three digits
 // the row within it.
 constexpr int rule_index(std::string_view code) {
-  struct Block {
-    std::string_view tag;
-    int first;  // row of tag001
-    int count;
-  };
-  constexpr Block kBlocks[] = {{"VCF", 0, 9},  {"FQ", 9, 6},    {"FA", 15, 6}, {"BED", 21, 8},
-                               {"GFF", 29, 8}, {"SAM", 37, 10}, {"GLB", 47, 4}};
   if (code.size() < 5) return -1;
   const std::string_view tag = code.substr(0, code.size() - 3);
   const std::string_view digits = code.substr(code.size() - 3);
@@ -29,14 +23,26 @@ constexpr int rule_index(std::string_view code) {
     if (c < '0' || c > '9') return -1;
     number = number * 10 + (c - '0');
   }
-  for (const Block& block : kBlocks) {
-    if (block.tag == tag)
-      return number >= 1 && number <= block.count ? block.first + number - 1 : -1;
+  // Each tag's rows form one block numbered from 001 without gaps (checked below).
+  for (std::size_t first = 0; first < RULE_CATALOGUE.size();) {
+    const std::string_view first_code = RULE_CATALOGUE[first].code;
+    const std::string_view first_tag = first_code.substr(0, first_code.size() - 3);
+    std::size_t count = 1;
+    while (first + count < RULE_CATALOGUE.size() &&
+           RULE_CATALOGUE[first + count].code.size() == first_code.size() &&
+           RULE_CATALOGUE[first + count].code.starts_with(first_tag)) {
+      ++count;
+    }
+    if (first_tag == tag) {
+      return number >= 1 && static_cast<std::size_t>(number) <= count
+                 ? static_cast<int>(first) + number - 1
+                 : -1;
+    }
+    first += count;
   }
   return -1;
 }
 
-static_assert(RULE_CATALOGUE.size() <= 64, "a rule selection holds one bit per rule");
 static_assert(
     [] {
       for (std::size_t i = 0; i < RULE_CATALOGUE.size(); ++i) {
@@ -45,6 +51,9 @@ static_assert(
       return true;
     }(),
     "rule_index must follow the catalogue");
+
+// One bit per catalogue row.
+using RuleBits = std::bitset<RULE_CATALOGUE.size()>;
 
 // The rules whose findings a check run reports (and counts): one bit per catalogue row. A finding
 // of a rule left out is dropped where it is made, before it counts towards anything.
@@ -60,26 +69,26 @@ class RuleSelection {
       const std::vector<std::string>& select, const std::vector<std::string>& ignore);
 
   bool allows(std::string_view code) const {
-    if (bits_ == kAll) return true;
+    if (all_) return true;
     const int index = rule_index(code);
-    return index < 0 || ((bits_ >> index) & 1) != 0;
+    return index < 0 || bits_.test(static_cast<std::size_t>(index));
   }
 
   // The same test for a catalogue row, by its position.
   bool allows(const RuleInfo* rule) const {
-    return bits_ == kAll || ((bits_ >> (rule - RULE_CATALOGUE.data())) & 1) != 0;
+    return all_ || bits_.test(static_cast<std::size_t>(rule - RULE_CATALOGUE.data()));
   }
 
   bool operator==(const RuleSelection&) const = default;
 
  private:
-  static constexpr std::uint64_t kAll = (std::uint64_t{1} << RULE_CATALOGUE.size()) - 1;
-  std::uint64_t bits_ = kAll;
+  RuleBits bits_ = RuleBits().set();
+  bool all_ = true;  // every bit set: the common case answers without an index
 };
 
 // The rules matched by one item of a --select or --ignore list (a code or a prefix of codes), as
 // catalogue bits; 0 when it matches none.
-std::uint64_t rules_matching(std::string_view item);
+RuleBits rules_matching(std::string_view item);
 
 // Why `item` names no rule, with the valid codes; empty when it names at least one.
 std::string unknown_rule_message(std::string_view item);
