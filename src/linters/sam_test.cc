@@ -320,13 +320,12 @@ TEST(SamLinterTest, OrderMessageShowsParsedPos) {
 }
 
 TEST(SamLinterTest, HeaderLinesTakeEffectWhereTheyAppear) {
-  const FileReport report =
-      lint_sam_bytes(kTwoReferences + record_at("chr2", "5") + record_at("chr1", "1") +
-                     "@HD\tVN:1.6\tSO:coordinate\n" + record_at("chr2", "5") +
-                     record_at("chr1", "1"));
+  const FileReport report = lint_sam_bytes(kTwoReferences + record_at("chr2", "5") +
+                                           record_at("chr1", "1") + "@HD\tVN:1.6\tSO:coordinate\n" +
+                                           record_at("chr2", "5") + record_at("chr1", "1"));
   // The late @HD line is malformed, and still takes effect for the records after it.
-  EXPECT_EQ(rows(report), (std::vector<Row>{{"SAM020", 5, 1}, {"SAM020", 5, 1},
-                                            {"SAM009", 7, std::nullopt}}));
+  EXPECT_EQ(rows(report),
+            (std::vector<Row>{{"SAM020", 5, 1}, {"SAM020", 5, 1}, {"SAM009", 7, std::nullopt}}));
 }
 
 struct NamingCase {
