@@ -101,6 +101,26 @@ inline constexpr std::array RULE_CATALOGUE = {
              "INFO and FORMAT keys are a letter or '_' followed by letters, digits, '_' and '.', "
              "each once per record, and GT is the first FORMAT key.",
              false, Severity::Error},
+    RuleInfo{"VCF023", "VCF", "File does not begin with ##fileformat",
+             "VCF readers take a file for VCF by its first line, ##fileformat=VCF followed by "
+             "the version; without it bcftools cannot open the file.",
+             false, Severity::Error},
+    RuleInfo{"VCF024", "VCF", "Line out of place",
+             "A VCF file holds ## lines, then one #CHROM line, then the records: no comment "
+             "line, no record before #CHROM, no header line after it.",
+             false, Severity::Error},
+    RuleInfo{"VCF025", "VCF", "Malformed #CHROM line",
+             "The #CHROM line names the columns #CHROM, POS, ID, REF, ALT, QUAL, FILTER and INFO, "
+             "then FORMAT and one named column per sample when there are samples.",
+             false, Severity::Error},
+    RuleInfo{"VCF026", "VCF", "Invalid CHROM",
+             "Contig names are printable characters other than \\ , \" ' ( ) [ ] { } < >, and "
+             "do not begin with * or =.",
+             false, Severity::Error},
+    RuleInfo{"VCF027", "VCF", "Blank line among records with samples",
+             "In a file with sample columns, bcftools reads a blank line as a record without them "
+             "and refuses the file (VCF009 also describes the blank line).",
+             true, Severity::Error},
     RuleInfo{"FQ001", "FASTQ", "Line 1 does not start with '@'",
              "The first line of a 4-line FASTQ block must begin with '@'.", false, Severity::Error},
     RuleInfo{"FQ002", "FASTQ", "Line 3 does not start with '+'",
@@ -159,6 +179,13 @@ inline constexpr std::array RULE_CATALOGUE = {
              false, Severity::Warning},
     RuleInfo{"BED008", "BED", "Unsorted BED records",
              "chromStart decreases on the same chromosome contig.", true, Severity::Warning},
+    RuleInfo{"BED009", "BED", "Column count changes between records",
+             "Every record of a BED file has the same number of columns; bedtools stops at the "
+             "first record that differs.",
+             false, Severity::Error},
+    RuleInfo{"BED010", "BED", "Coordinate written with a '+' sign",
+             "chromStart and chromEnd are plain digits; bedtools cannot read a leading '+'.", false,
+             Severity::Error},
     RuleInfo{"GFF001", "GFF/GTF", "Record does not have exactly 9 fields",
              "GFF3 and GTF require exactly 9 tab-separated fields.", false, Severity::Error},
     RuleInfo{"GFF002", "GFF/GTF", "Inconsistent delimiter (spaces detected)",
@@ -181,7 +208,8 @@ inline constexpr std::array RULE_CATALOGUE = {
              "A GFF3 file begins with the line ##gff-version 3.", false, Severity::Error},
     RuleInfo{"GFF010", "GFF/GTF", "Malformed attribute",
              "GFF3 attributes are tag=value pairs separated by ';', each with exactly one '=', a "
-             "tag and a value, each tag once per feature.",
+             "tag and a value, each tag once per feature, upper-case tags only those GFF3 "
+             "defines; GTF attributes are a key and a value separated by ';'.",
              false, Severity::Error},
     RuleInfo{"GFF011", "GFF/GTF", "Parent or Derives_from names no feature",
              "Parent and Derives_from name the ID of a feature of the same file, before or after, "
@@ -189,8 +217,9 @@ inline constexpr std::array RULE_CATALOGUE = {
              "GenomeTools for Derives_from.",
              false, Severity::Error},
     RuleInfo{"GFF012", "GFF/GTF", "ID shared by different features",
-             "Lines that share an ID form one feature: the same seqid and type, with no ### line "
-             "between them.",
+             "Lines that share a GFF3 ID form one feature: the same seqid, type and source, with "
+             "no ### line between them; the lines of a GTF gene_id or transcript_id lie on one "
+             "seqid and strand.",
              false, Severity::Error},
     RuleInfo{"GFF013", "GFF/GTF", "Feature outside its ##sequence-region",
              "A feature lies within the ##sequence-region declared for its seqid.", false,
@@ -207,6 +236,10 @@ inline constexpr std::array RULE_CATALOGUE = {
              false, Severity::Error},
     RuleInfo{"GFF017", "GFF/GTF", "Feature on another seqid than its Parent",
              "A feature and its Parent lie on the same seqid.", false, Severity::Error},
+    RuleInfo{"GFF018", "GFF/GTF", "Strand or phase that parsers refuse",
+             "The strand is one of + - . ? and the phase one of 0 1 2 . ; GenomeTools refuses "
+             "any other value (GFF006 and GFF007 also describe these faults).",
+             false, Severity::Error},
     RuleInfo{"SAM001", "SAM", "Record has fewer than 11 mandatory fields",
              "SAM alignment records require 11 tab-separated fields.", false, Severity::Error},
     RuleInfo{"SAM002", "SAM", "Invalid FLAG value",
@@ -255,7 +288,7 @@ inline constexpr std::array RULE_CATALOGUE = {
              Severity::Warning},
     RuleInfo{"SAM016", "SAM", "Invalid optional field",
              "Optional fields are TAG:TYPE:VALUE: a tag of a letter and a letter or digit, a type "
-             "of A, c, C, s, S, i, I, f, Z, H or B, and a value of that type within its range. "
+             "of A, c, C, i, I, f, Z, H or B, and a value of that type within its range. "
              "Stricter than samtools for values it reads leniently (floats, A, H digits).",
              false, Severity::Error},
     RuleInfo{"SAM017", "SAM", "Duplicate optional field tag",
@@ -291,6 +324,16 @@ inline constexpr std::array RULE_CATALOGUE = {
     RuleInfo{"SAM025", "SAM", "POS beyond reference length",
              "A mapped record's POS lies within the length its @SQ line gives the reference.",
              false, Severity::Warning},
+    RuleInfo{"SAM026", "SAM", "Blank line in SAM file",
+             "A SAM file has no blank lines; samtools stops reading at one.", false,
+             Severity::Error},
+    RuleInfo{"SAM027", "SAM", "POS out of range",
+             "POS is at most 2147483647, the largest position BAM can store.", false,
+             Severity::Error},
+    RuleInfo{"SAM028", "SAM", "References without @SQ header",
+             "Records that name a reference need @SQ lines declaring it; without a header they "
+             "cannot be converted to BAM.",
+             false, Severity::Error},
     RuleInfo{"GLB001", "ALL", "Windows CRLF (\\r\\n) line endings detected",
              "CRLF line endings can silently break Unix bioinformatics tools.", true,
              Severity::Warning},
@@ -301,6 +344,10 @@ inline constexpr std::array RULE_CATALOGUE = {
              "File contains invalid UTF-8 byte sequences.", false, Severity::Error},
     RuleInfo{"GLB004", "ALL", "Unknown or unsupported file format",
              "Could not infer format from extension or file header.", false, Severity::Warning},
+    RuleInfo{"GLB005", "ALL", "NUL byte in text",
+             "Text files of these formats hold no NUL bytes; samtools, bcftools, GenomeTools and "
+             "other readers stop a line at one and lose the rest.",
+             false, Severity::Error},
 };
 
 namespace rule_catalogue_detail {

@@ -8,8 +8,8 @@ namespace {
 TEST(RuleSelectionTest, CodesMapToTheirCatalogueRows) {
   EXPECT_EQ(rule_index("VCF001"), 0);
   EXPECT_EQ(rule_index("VCF022"), 21);
-  EXPECT_EQ(rule_index("FQ006"), 27);
-  EXPECT_EQ(rule_index("GLB004"), static_cast<int>(RULE_CATALOGUE.size()) - 1);
+  EXPECT_EQ(rule_index("FQ006"), 32);
+  EXPECT_EQ(rule_index("GLB005"), static_cast<int>(RULE_CATALOGUE.size()) - 1);
   for (const char* code : {"VCF099", "VCF000", "BED", "XYZ001", "GLB00a", "", "SAM0010"}) {
     SCOPED_TRACE(code);
     EXPECT_EQ(rule_index(code), -1);
@@ -45,7 +45,7 @@ TEST(RuleSelectionTest, UnknownItemsAreRefused) {
     SCOPED_TRACE(item);
     EXPECT_FALSE(RuleSelection::from_lists({item}, {}));
     EXPECT_FALSE(RuleSelection::from_lists({}, {item}));
-    EXPECT_NE(unknown_rule_message(item).find("valid codes: VCF001-VCF022, FQ001-FQ006"),
+    EXPECT_NE(unknown_rule_message(item).find("valid codes: VCF001-VCF027, FQ001-FQ006"),
               std::string::npos);
   }
   EXPECT_EQ(unknown_rule_message("VCF"), "");

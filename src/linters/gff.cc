@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "linters/delimiter_check.h"
@@ -135,13 +136,16 @@ struct GffRules {
   };
 
   std::optional<FastaRules> fasta;
-  GffIdIndex ids;
+  GffIdIndex ids;          // GFF3 feature IDs
+  GffIdIndex genes;        // GTF gene_id values
+  GffIdIndex transcripts;  // GTF transcript_id values
   std::vector<PendingReference> pending;
   std::string pending_names;
   std::uint8_t block = 0;  // counts ### lines: features of different blocks are different
   StringMap<std::uint16_t> seqid_tags;
   std::string last_seqid;
   std::uint16_t last_seqid_tag = 0;
+  bool last_seqid_valid = false;
   StringMap<SequenceRegion> regions;
 
   void check_version(LintContext& ctx, std::string_view line) {
@@ -217,12 +221,13 @@ struct GffRules {
   }
 
   std::uint16_t seqid_tag(std::string_view seqid) {
-    if (seqid == last_seqid) return last_seqid_tag;
+    if (last_seqid_valid && seqid == last_seqid) return last_seqid_tag;
     auto it = seqid_tags.find(seqid);
     if (it == seqid_tags.end()) {
       it = seqid_tags.emplace(seqid, static_cast<std::uint16_t>(seqid_tags.size())).first;
     }
     last_seqid.assign(seqid);
+    last_seqid_valid = true;
     // The index keeps twelve bits of it.
     last_seqid_tag = it->second & 0xFFF;
     return last_seqid_tag;
@@ -230,6 +235,8 @@ struct GffRules {
 
   // Reports every reference of the block that names no ID of it, then forgets them.
   void resolve_references(LintContext& ctx) {
+    // A line that could not be decoded may have held the ID a reference names.
+    if (ctx.undecodable_lines != 0) pending.clear();
     for (const PendingReference& reference : pending) {
       const GffIdIndex::Found found = ids.find(reference.hash);
       if (found.existed && found.tags.block == block) continue;
@@ -298,6 +305,9 @@ struct GffRules {
       }
     }
 
+    if (!is_valid_strand(strand) || !(phase == "." || is_valid_cds_phase(phase))) [[unlikely]] {
+      report_refused_strand_or_phase(ctx, line, strand, phase);
+    }
     // Coordinates already found wrong are not held against the region as well.
     if (integers && start >= 1 && end >= start && !regions.empty()) {
       check_region(ctx, line, seqid, start, end);
@@ -314,9 +324,30 @@ struct GffRules {
     const std::string_view attributes = tab_column(line, tab_offsets, 8);
     const std::uint64_t attributes_col = tab_offsets.offsets[7] + 2;
     if (gtf) {
-      check_gtf_ids(ctx, line, type, attributes, attributes_col);
+      check_gtf_attributes(ctx, line, seqid, type, strand, attributes, attributes_col);
     } else {
-      check_gff3_attributes(ctx, line, seqid, type, attributes, attributes_col);
+      check_gff3_attributes(ctx, line, seqid, feature_kind(type, tab_column(line, tab_offsets, 1)),
+                            attributes, attributes_col);
+    }
+  }
+
+  // The tag of a feature's type and source: the lines of one feature share both.
+  static std::uint8_t feature_kind(std::string_view type, std::string_view source) {
+    return static_cast<std::uint8_t>(gff_id_hash(type) ^ (gff_id_hash(source) >> 8));
+  }
+
+  [[gnu::cold]] static void report_refused_strand_or_phase(LintContext& ctx, std::string_view line,
+                                                           std::string_view strand,
+                                                           std::string_view phase) {
+    const Finding finding{.rule = rule("GFF018"),
+                          .severity = Severity::Error,
+                          .col = 1,
+                          .content = line,
+                          .help = "The strand is one of + - . ? and the phase one of 0 1 2 ."};
+    if (!is_valid_strand(strand)) {
+      ctx.add(finding, "Strand '{}' is not one of + - . ?: GFF parsers refuse the line", strand);
+    } else {
+      ctx.add(finding, "Phase '{}' is not one of 0 1 2 .: GFF parsers refuse the line", phase);
     }
   }
 
@@ -336,7 +367,7 @@ struct GffRules {
   }
 
   void check_gff3_attributes(LintContext& ctx, std::string_view line, std::string_view seqid,
-                             std::string_view type, std::string_view column, std::uint64_t col) {
+                             std::uint8_t kind, std::string_view column, std::uint64_t col) {
     const Gff3Attributes attributes = read_gff3_attributes(column);
     if (attributes.circular) {
       if (const auto region = regions.find(seqid); region != regions.end()) {
@@ -357,11 +388,10 @@ struct GffRules {
       ctx.add(malformed, "Attribute tag '{}' occurs more than once", attributes.repeated_tag);
     }
     if (!attributes.id.empty()) {
-      const GffIdIndex::Tags tags{seqid_tag(seqid), block,
-                                  static_cast<std::uint8_t>(gff_id_hash(type))};
+      const GffIdIndex::Tags tags{seqid_tag(seqid), block, kind};
       const GffIdIndex::Found found = ids.define(gff_id_hash(attributes.id), tags);
       if (found.existed && found.tags != tags) [[unlikely]] {
-        report_multi_line_feature(ctx, line, attributes.id, seqid, type, found.tags, tags);
+        report_multi_line_feature(ctx, line, attributes.id, seqid, found.tags, tags);
       }
     }
     read_references(ctx, line, seqid, attributes.parents, attributes.id, true);
@@ -381,21 +411,20 @@ struct GffRules {
 
   static void report_multi_line_feature(LintContext& ctx, std::string_view line,
                                         std::string_view id, std::string_view seqid,
-                                        std::string_view type, GffIdIndex::Tags first,
-                                        GffIdIndex::Tags now) {
+                                        GffIdIndex::Tags first, GffIdIndex::Tags now) {
     const Finding finding{.rule = rule("GFF012"),
                           .severity = Severity::Error,
                           .col = 1,
                           .content = line,
                           .help =
-                              "Lines that share an ID form one feature: the same seqid and "
-                              "type, with no ### line between them"};
+                              "Lines that share an ID form one feature: the same seqid, "
+                              "type and source, with no ### line between them"};
     if (first.block != now.block) {
       ctx.add(finding, "ID '{}' is used again after a ### line ended its feature", id);
     } else if (first.seqid != now.seqid) {
       ctx.add(finding, "ID '{}' is used again on another seqid ('{}')", id, seqid);
     } else {
-      ctx.add(finding, "ID '{}' is used again by a feature of another type ('{}')", id, type);
+      ctx.add(finding, "ID '{}' is used again by a feature of another type or source", id);
     }
   }
 
@@ -431,21 +460,60 @@ struct GffRules {
     }
   }
 
-  static void check_gtf_ids(LintContext& ctx, std::string_view line, std::string_view type,
-                            std::string_view column, std::uint64_t col) {
-    const Finding finding{.rule = rule("GFF016"),
+  void check_gtf_attributes(LintContext& ctx, std::string_view line, std::string_view seqid,
+                            std::string_view type, std::string_view strand, std::string_view column,
+                            std::uint64_t col) {
+    if (const std::string_view fault = gtf_attribute_fault(column); !fault.empty()) [[unlikely]] {
+      ctx.add({.rule = rule("GFF010"),
+               .severity = Severity::Error,
+               .col = col,
+               .content = line,
+               .help = "GTF attributes are a key and a value (\"text\" in quotes, or a word), "
+                       "separated by ';'"},
+              "Malformed attribute '{}': it is not a key and a value", fault);
+    }
+    const Finding missing{.rule = rule("GFF016"),
                           .severity = Severity::Error,
                           .col = col,
                           .content = line,
                           .help =
                               "Every GTF feature has a gene_id, and every feature of a "
                               "transcript a transcript_id"};
-    if (!gtf_has_attribute(column, "gene_id")) [[unlikely]] {
-      ctx.add(finding, "GTF feature of type '{}' has no gene_id", type);
+    // An empty value names nothing: "" is no gene_id.
+    auto gene = gtf_attribute_value(column, "gene_id");
+    if (gene && gene->empty()) gene.reset();
+    if (!gene) [[unlikely]] {
+      ctx.add(missing, "GTF feature of type '{}' has no gene_id", type);
     }
-    if (is_transcript_level_type(type) && !gtf_has_attribute(column, "transcript_id"))
-        [[unlikely]] {
-      ctx.add(finding, "GTF feature of type '{}' has no transcript_id", type);
+    auto transcript = gtf_attribute_value(column, "transcript_id");
+    if (transcript && transcript->empty()) transcript.reset();
+    if (!transcript && is_transcript_level_type(type)) [[unlikely]] {
+      ctx.add(missing, "GTF feature of type '{}' has no transcript_id", type);
+    }
+    // The lines of a gene, and of a transcript, lie on one seqid and one strand.
+    const GffIdIndex::Tags tags{seqid_tag(seqid), 0,
+                                static_cast<std::uint8_t>(strand.empty() ? 0 : strand[0])};
+    for (const auto& [index, key, value] :
+         {std::tuple{&genes, std::string_view("gene_id"), gene},
+          std::tuple{&transcripts, std::string_view("transcript_id"), transcript}}) {
+      if (!value) continue;
+      const GffIdIndex::Found found = index->define(gff_id_hash(*value), tags);
+      if (!found.existed || found.tags == tags) [[likely]] {
+        continue;
+      }
+      const Finding finding{.rule = rule("GFF012"),
+                            .severity = Severity::Error,
+                            .col = 1,
+                            .content = line,
+                            .help =
+                                "The lines of one gene_id, and of one transcript_id, lie on "
+                                "one seqid and one strand"};
+      if (found.tags.seqid != tags.seqid) {
+        ctx.add(finding, "{} '{}' is used again on another seqid ('{}')", key, *value, seqid);
+      } else {
+        ctx.add(finding, "{} '{}' is used again on another strand ('{}')", key, *value, strand);
+      }
+      break;
     }
   }
 

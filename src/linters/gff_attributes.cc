@@ -63,6 +63,12 @@ Gff3Attributes read_gff3_attributes(std::string_view column) {
     const std::size_t semicolon = rest.find(';');
     std::string_view piece = rest.substr(0, semicolon);
     while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
+    if (piece == ".") {
+      // '.' stands for "no attributes", alone: not beside others.
+      attributes.fault_text = piece;
+      attributes.fault_reason = "'.' stands for no attributes and cannot be one of several";
+      return attributes;
+    }
     if (!piece.empty()) {
       const std::size_t equals = piece.find('=');
       if (equals == std::string_view::npos ||
@@ -120,7 +126,32 @@ Gff3Attributes read_gff3_attributes(std::string_view column) {
   }
 }
 
-bool gtf_has_attribute(std::string_view column, std::string_view key) {
+std::string_view gtf_attribute_fault(std::string_view column) {
+  std::string_view rest = column;
+  for (;;) {
+    const std::size_t semicolon = rest.find(';');
+    std::string_view piece = rest.substr(0, semicolon);
+    while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t'))
+      piece.remove_prefix(1);
+    while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t')) piece.remove_suffix(1);
+    if (!piece.empty()) {
+      const std::size_t space = piece.find_first_of(" \t");
+      if (space == std::string_view::npos) return piece;
+      std::string_view value = piece.substr(space + 1);
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+      const bool quoted = value.starts_with('"');
+      if (value.empty() || (quoted && (value.size() < 2 || !value.ends_with('"'))) ||
+          (!quoted && value.find('"') != std::string_view::npos)) {
+        return piece;
+      }
+    }
+    if (semicolon == std::string_view::npos) return {};
+    rest.remove_prefix(semicolon + 1);
+  }
+}
+
+std::optional<std::string_view> gtf_attribute_value(std::string_view column, std::string_view key) {
   std::string_view rest = column;
   for (;;) {
     const std::size_t semicolon = rest.find(';');
@@ -128,9 +159,17 @@ bool gtf_has_attribute(std::string_view column, std::string_view key) {
     while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
     if (piece.starts_with(key) && piece.size() > key.size() &&
         (piece[key.size()] == ' ' || piece[key.size()] == '\t')) {
-      return true;
+      std::string_view value = piece.substr(key.size() + 1);
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+      while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+        value.remove_suffix(1);
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        value = value.substr(1, value.size() - 2);
+      }
+      return value;
     }
-    if (semicolon == std::string_view::npos) return false;
+    if (semicolon == std::string_view::npos) return std::nullopt;
     rest.remove_prefix(semicolon + 1);
   }
 }

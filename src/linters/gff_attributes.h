@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace seqvet {
@@ -22,7 +23,12 @@ struct Gff3Attributes {
 // repeat; Target has 3 or 4 space-separated entries.
 Gff3Attributes read_gff3_attributes(std::string_view column);
 
-// Whether the GTF attributes column (key "value"; key "value"; ...) has the key `key`.
-bool gtf_has_attribute(std::string_view column, std::string_view key);
+// The first GTF attribute of `column` that is not a key and a value ("text" in quotes, or a
+// word), or empty when there is none.
+std::string_view gtf_attribute_fault(std::string_view column);
+
+// The value of the key `key` in a GTF attributes column (key "value"; key "value"; ...), without
+// its quotes; nothing when the column does not have the key.
+std::optional<std::string_view> gtf_attribute_value(std::string_view column, std::string_view key);
 
 }  // namespace seqvet

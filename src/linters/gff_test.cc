@@ -93,19 +93,27 @@ const RecordCase kRecordCases[] = {
      "chr1\tsrc\tgene\t1\t9223372036854775808\t.\t+\t.\t",
      {{"GFF003", 1, 15}},
      {}},
+    // A strand outside + - . ? is also one that parsers refuse.
     {"StarStrand",
      "chr1\tsrc\tgene\t1\t100\t.\t*\t.\t",
-     {{"GFF006", 1, std::nullopt}},
-     {"Invalid strand '*' in column 7 (expected '+', '-', '.', or '?')"}},
-    {"EmptyStrand", "chr1\tsrc\tgene\t1\t100\t.\t\t.\t", {{"GFF006", 1, std::nullopt}}, {}},
-    {"DoubleStrand", "chr1\tsrc\tgene\t1\t100\t.\t++\t.\t", {{"GFF006", 1, std::nullopt}}, {}},
+     {{"GFF006", 1, std::nullopt}, {"GFF018", 1, 1}},
+     {"Invalid strand '*' in column 7 (expected '+', '-', '.', or '?')",
+      "Strand '*' is not one of + - . ?: GFF parsers refuse the line"}},
+    {"EmptyStrand",
+     "chr1\tsrc\tgene\t1\t100\t.\t\t.\t",
+     {{"GFF006", 1, std::nullopt}, {"GFF018", 1, 1}},
+     {}},
+    {"DoubleStrand",
+     "chr1\tsrc\tgene\t1\t100\t.\t++\t.\t",
+     {{"GFF006", 1, std::nullopt}, {"GFF018", 1, 1}},
+     {}},
     {"CdsDotPhase",
      "chr1\tsrc\tCDS\t1\t100\t.\t+\t.\t",
      {{"GFF007", 1, std::nullopt}},
      {"Invalid phase '.' for CDS feature in column 8 (expected '0', '1', or '2')"}},
     {"LowerCaseCdsPhaseThree",
      "chr1\tsrc\tcds\t1\t100\t.\t+\t3\t",
-     {{"GFF007", 1, std::nullopt}},
+     {{"GFF007", 1, std::nullopt}, {"GFF018", 1, 1}},
      {}},
     {"ExonWithPhase",
      "chr1\tsrc\texon\t1\t100\t.\t+\t0\t",
@@ -113,7 +121,10 @@ const RecordCase kRecordCases[] = {
      {"Non-CDS feature has phase '0' in column 8 (expected '.')"}},
     {"SeveralFaultsInStepOrder",
      "chr1\tsrc\tCDS\tx\t100\t.\tx\t.\t",
-     {{"GFF003", 1, 14}, {"GFF006", 1, std::nullopt}, {"GFF007", 1, std::nullopt}},
+     {{"GFF003", 1, 14},
+      {"GFF006", 1, std::nullopt},
+      {"GFF007", 1, std::nullopt},
+      {"GFF018", 1, 1}},
      {}},
 };
 
@@ -137,7 +148,9 @@ TEST(GffLinterTest, DiagnosticFieldsFollowTheRule) {
       "chr1\tsrc\tgene\t1\t100\t.\t+\t.\n"
       "chr1\tsrc\tCDS\t0\t100\t.\t*\t.\t\n"
       "chr1\tsrc\texon\t1\t100\t.\t+\t1\t\n");
-  ASSERT_EQ(report.diagnostics.size(), 6u);
+  // Besides, the strand '*' is one parsers refuse (GFF018, after the line's other findings).
+  ASSERT_EQ(report.diagnostics.size(), 7u);
+  EXPECT_EQ(report.diagnostics[5].code(), "GFF018");
   const auto& spaces = report.diagnostics[0];
   EXPECT_EQ(spaces.severity, Severity::Error);
   EXPECT_TRUE(spaces.auto_fixable());
@@ -156,9 +169,9 @@ TEST(GffLinterTest, DiagnosticFieldsFollowTheRule) {
   EXPECT_EQ(cds_phase.severity, Severity::Error);
   EXPECT_EQ(cds_phase.help,
             "The GFF3 spec requires phase 0, 1, or 2 for all CDS features ('.' is not accepted)");
-  const auto& other_phase = report.diagnostics[5];
+  const auto& other_phase = report.diagnostics[6];
   EXPECT_EQ(other_phase.severity, Severity::Warning);
-  EXPECT_EQ(report.errors, 4u);
+  EXPECT_EQ(report.errors, 5u);
   EXPECT_EQ(report.warnings, 2u);
 }
 
@@ -286,8 +299,11 @@ TEST(GffLinterTest, CodonFramesByFormat) {
               ? lint_gff3(columns + "ID=g\n")
               : lint_bytes(format, columns + "gene_id \"g\"; transcript_id \"t\";\n", {}, ".txt");
       const bool warns = format == FileFormat::Gtf ? c.gtf_warns : c.gff3_warns;
-      const std::vector<Row> expected =
+      std::vector<Row> expected =
           warns ? std::vector<Row>{{"GFF007", 1, std::nullopt}} : std::vector<Row>{};
+      // A phase outside 0 1 2 . is also one that parsers refuse.
+      const bool refused = !(c.phase == "." || c.phase == "0" || c.phase == "1" || c.phase == "2");
+      if (refused) expected.push_back({"GFF018", 1, 1});
       ASSERT_EQ(rows(report), expected);
       if (!warns) continue;
       EXPECT_EQ(report.diagnostics[0].severity, Severity::Warning);
@@ -330,7 +346,7 @@ TEST(GffLinterTest, Gff3AndGtfGiveIdenticalDiagnosticsForTheRulesTheyShare) {
   EXPECT_EQ(gtf.format, FileFormat::Gtf);
   const auto shared_gff3 = shared_rule_findings(gff3);
   const auto shared_gtf = shared_rule_findings(gtf);
-  ASSERT_EQ(shared_gff3.size(), 9u);
+  ASSERT_EQ(shared_gff3.size(), 10u);
   ASSERT_EQ(shared_gff3.size(), shared_gtf.size());
   for (std::size_t i = 0; i < shared_gff3.size(); ++i) {
     const auto& a = *shared_gff3[i];
@@ -350,6 +366,7 @@ TEST(GffLinterTest, Gff3AndGtfGiveIdenticalDiagnosticsForTheRulesTheyShare) {
                                           {"GFF003", 2, 14},
                                           {"GFF006", 2, std::nullopt},
                                           {"GFF007", 2, std::nullopt},
+                                          {"GFF018", 2, 1},
                                           {"GFF010", 2, 26},
                                           {"GFF008", 3, 1},
                                           {"GFF005", 3, 12},
@@ -358,9 +375,9 @@ TEST(GffLinterTest, Gff3AndGtfGiveIdenticalDiagnosticsForTheRulesTheyShare) {
                                           {"GFF002", 4, 5},
                                           {"GLB003", 5, std::nullopt}}));
   // GTF's own rule: the features of a transcript name it.
-  EXPECT_EQ(rows(gtf).size(), 11u);
-  EXPECT_EQ(gtf.diagnostics[4].message, "GTF feature of type 'CDS' has no transcript_id");
-  EXPECT_EQ(gtf.diagnostics[8].message, "GTF feature of type 'exon' has no transcript_id");
+  EXPECT_EQ(rows(gtf).size(), 13u);  // and gene_id g on two seqids
+  EXPECT_EQ(gtf.diagnostics[5].message, "GTF feature of type 'CDS' has no transcript_id");
+  EXPECT_EQ(gtf.diagnostics[9].message, "GTF feature of type 'exon' has no transcript_id");
 }
 
 }  // namespace

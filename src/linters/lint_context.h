@@ -22,6 +22,9 @@ struct LintContext {
   // Reading stopped at the error limit: the rest of the file was not read, so end-of-file
   // checks must not take the stop for the file's end (a record cut short, a missing header).
   bool stopped_at_limit = false;
+  // Lines whose bytes were not UTF-8: they reached no format check, so what they declared (a
+  // feature ID) is unknown.
+  std::uint64_t undecodable_lines = 0;
 
   // Adds a finding, on the current line unless `finding.line` says otherwise:
   //   ctx.add({.rule = rule("VCF003"), .severity = Severity::Error, .col = 4, .content = line,

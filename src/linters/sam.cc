@@ -8,6 +8,7 @@
 #include "linters/line_loop.h"
 #include "linters/lint_context.h"
 #include "linters/naming_style_report.h"
+#include "linters/reference_name.h"
 #include "linters/sam_cigar.h"
 #include "linters/sam_fields.h"
 #include "linters/sam_header.h"
@@ -29,6 +30,7 @@ constexpr std::uint64_t kFirstReservedFlag = 4096;  // bits above 0x800
 constexpr std::uint64_t kMaxMapq = 255;
 
 constexpr std::uint64_t kUnmappedFlag = 0x4;
+constexpr std::uint64_t kMaxPosition = 2147483647;
 
 constexpr std::string_view kReferenceNameHelp =
     "Reference names are printable characters other than \\ , \" ' ( ) [ ] { } < >, and do not "
@@ -43,13 +45,21 @@ struct SamRules {
 
   SamHeader header;
   bool records_seen = false;
+  bool no_sq_reported = false;
   NamingStyleState naming;
   std::optional<std::size_t> last_ref_position;
   std::uint64_t last_pos = 0;
   bool unmapped_seen = false;
 
   bool on_line(LintContext& ctx, std::string_view line, const Tabs& tabs) {
-    if (line.empty()) return false;
+    if (line.empty()) {
+      // samtools stops at a blank line, in the header or among the records.
+      ctx.add({.rule = rule("SAM026"),
+               .severity = Severity::Error,
+               .help = "Remove blank lines: SAM readers stop at them"},
+              "Blank line in SAM file");
+      return false;
+    }
     if (line.front() == '@') {
       // Header lines count wherever they appear; each affects only the records after it.
       header.read_line(ctx, line, records_seen);
@@ -173,6 +183,23 @@ struct SamRules {
       if (auto fault = check_optional_fields(line.substr(tab_offsets.offsets[10] + 1))) {
         report_optional_field(ctx, line, *fault);
       }
+    }
+    if (pos_valid && pos > kMaxPosition) [[unlikely]] {
+      ctx.add({.rule = rule("SAM027"),
+               .severity = Severity::Error,
+               .content = line,
+               .help = "POS is at most 2147483647, the largest position BAM can store"},
+              "POS {} is larger than 2147483647", pos);
+    }
+    if (mapped_name && sq_order.empty() && !no_sq_reported) [[unlikely]] {
+      // Reported once: every record of such a file names a reference no header declares.
+      no_sq_reported = true;
+      ctx.add({.rule = rule("SAM028"),
+               .severity = Severity::Error,
+               .content = line,
+               .help = "Keep the header (samtools view -h) or add @SQ lines: without them the "
+                       "records cannot be converted to BAM"},
+              "RNAME '{}' names a reference but the file has no @SQ header lines", rname);
     }
     if (pos_valid && flag && (*flag & kUnmappedFlag) == 0 && ref_position) {
       const auto length = sq_order.length_at(*ref_position);
@@ -306,8 +333,7 @@ struct SamRules {
     ctx.add({.rule = rule("SAM016"),
              .severity = Severity::Error,
              .content = line,
-             .help = "Optional fields are TAG:TYPE:VALUE with types A, c, C, s, S, i, I, f, Z, H "
-                     "or B"},
+             .help = "Optional fields are TAG:TYPE:VALUE with types A, c, C, i, I, f, Z, H or B"},
             "Invalid optional field '{}': {}", fault.field, fault.reason);
   }
 

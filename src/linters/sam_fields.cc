@@ -11,23 +11,7 @@ namespace {
 
 constexpr std::int64_t kMaxInt32 = 2147483647;
 
-// Printable ASCII but the ten characters a reference name may not hold.
-constexpr std::array<bool, 256> kNameByte = [] {
-  std::array<bool, 256> table{};
-  for (unsigned c = 0x21; c <= 0x7E; ++c) table[c] = true;
-  for (unsigned char c : std::string_view("\\,\"'()[]{}<>")) table[c] = false;
-  return table;
-}();
-
 }  // namespace
-
-bool is_valid_reference_name(std::string_view name) {
-  if (name.empty() || name.front() == '*' || name.front() == '=') return false;
-  for (char c : name) {
-    if (!kNameByte[static_cast<unsigned char>(c)]) return false;
-  }
-  return true;
-}
 
 bool is_valid_qname(std::string_view qname) {
   if (qname.empty() || qname.size() > 254) return false;

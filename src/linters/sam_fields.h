@@ -7,10 +7,6 @@ namespace seqvet {
 
 // Syntax of the fields of SAM alignment records and headers.
 
-// A reference name (@SQ SN, RNAME, RNEXT other than "*" and "="): printable ASCII without
-// \ , " ' ( ) [ ] { } < >, and not beginning with '*' or '='.
-bool is_valid_reference_name(std::string_view name);
-
 // A QNAME: 1 to 254 printable ASCII characters other than '@'.
 bool is_valid_qname(std::string_view qname);
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "linters/reference_name.h"
 #include "linters/sam_fields.h"
 #include "utils/parse_int.h"
 

@@ -29,10 +29,6 @@ std::optional<IntRange> int_range(char type) {
       return IntRange{-128, 127};
     case 'C':
       return IntRange{0, 255};
-    case 's':
-      return IntRange{-32768, 32767};
-    case 'S':
-      return IntRange{0, 65535};
     case 'i':
       // Text SAM writes any integer that fits 32 bits, signed or not, as i.
       return IntRange{-2147483648LL, 4294967295LL};
@@ -104,14 +100,19 @@ std::string_view value_fault(char type, std::string_view value) {
       if (value.empty()) return "type B needs a number subtype";
       const char subtype = value[0];
       const auto range = int_range(subtype);
-      if (!range && subtype != 'f') return "type B subtype is not one of c, C, s, S, i, I, f";
+      if (!range && subtype != 's' && subtype != 'S' && subtype != 'f') {
+        return "type B subtype is not one of c, C, s, S, i, I, f";
+      }
       std::string_view rest = value.substr(1);
       while (!rest.empty()) {
         if (rest[0] != ',') return "type B values are separated by commas";
         rest.remove_prefix(1);
         const std::size_t comma = rest.find(',');
         const std::string_view number = rest.substr(0, comma);
-        const bool valid = range ? is_int_in(number, *range) : is_sam_float(number);
+        const bool valid = range            ? is_int_in(number, *range)
+                           : subtype == 's' ? is_int_in(number, {-32768, 32767})
+                           : subtype == 'S' ? is_int_in(number, {0, 65535})
+                                            : is_sam_float(number);
         if (!valid) return "type B value out of range or not a number";
         rest.remove_prefix(number.size());
       }

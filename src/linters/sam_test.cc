@@ -18,8 +18,20 @@ using testing::lint_bytes;
 using testing::Row;
 using testing::rows;
 
-FileReport lint_sam_bytes(const std::string& bytes, CheckOptions options = {}) {
+FileReport lint_sam_file(const std::string& bytes, CheckOptions options = {}) {
   return lint_bytes(FileFormat::Sam, bytes, options, ".sam");
+}
+
+// Record checks are tested on files without a header for brevity: the one finding that makes of
+// such a file (SAM028, references without @SQ lines) is left out here and tested on its own.
+FileReport lint_sam_bytes(const std::string& bytes, CheckOptions options = {}) {
+  FileReport report = lint_sam_file(bytes, options);
+  std::erase_if(report.diagnostics, [&](const Diagnostic& d) {
+    if (d.code() != "SAM028") return false;
+    --report.errors;
+    return true;
+  });
+  return report;
 }
 
 // The fields a test varies; the rest (QNAME, RNEXT, PNEXT, TLEN) are fixed.
@@ -186,12 +198,11 @@ TEST(SamLinterTest, HeaderOnlyFileIsClean) {
   const FileReport report = lint_sam_bytes(
       "@HD\tVN:1.6\tSO:coordinate\n"
       "@SQ\tSN:chr1\tLN:1000\n"
-      "\n"
       "@RG\tID:x\n"
       "@PG\tID:bwa\n"
       "@CO\tfree text with\ttabs\n");
   EXPECT_EQ(rows(report), std::vector<Row>{});
-  EXPECT_EQ(report.lines_scanned, 6u);
+  EXPECT_EQ(report.lines_scanned, 5u);
   EXPECT_EQ(report.format, FileFormat::Sam);
 }
 
@@ -214,8 +225,9 @@ TEST(SamLinterTest, ErrorLimitCountsOnlyAlignmentRecords) {
   CheckOptions options;
   options.max_errors = 1;
   const std::string bad = line_of({.mapq = "x", .cigar = "x"}) + "\n";
-  const FileReport report =
-      lint_sam_bytes("@HD\tVN:1.6\n\n" + record_at("chr1", "1") + bad + "@CO\tx\n" + bad, options);
+  const FileReport report = lint_sam_bytes(
+      "@HD\tVN:1.6\n@SQ\tSN:chr1\tLN:1000\n" + record_at("chr1", "1") + bad + "@CO\tx\n" + bad,
+      options);
   EXPECT_EQ(rows(report),
             (std::vector<Row>{{"SAM006", 4, std::nullopt}, {"SAM007", 4, std::nullopt}}));
   EXPECT_EQ(report.lines_scanned, 4u);
@@ -226,6 +238,25 @@ TEST(SamLinterTest, CrlfIsTheOnlyFixableFinding) {
   EXPECT_EQ(rows(report), (std::vector<Row>{{"GLB001", 1, 11}, {"SAM006", 2, std::nullopt}}));
   EXPECT_TRUE(report.diagnostics[0].auto_fixable());
   EXPECT_EQ(report.diagnostics[1].line_content, line_of({.mapq = "x"}));
+}
+
+TEST(SamLinterTest, BlankLinesAreErrorsWhereverTheyAre) {
+  const FileReport report =
+      lint_sam_bytes("\n@HD\tVN:1.6\n\n" + record_at("*", "0") + "\n" + record_at("*", "0") + "\n");
+  EXPECT_EQ(rows(report), (std::vector<Row>{{"SAM026", 1, std::nullopt},
+                                            {"SAM026", 3, std::nullopt},
+                                            {"SAM026", 5, std::nullopt},
+                                            {"SAM026", 7, std::nullopt}}));
+  EXPECT_EQ(report.diagnostics[0].message, "Blank line in SAM file");
+}
+
+TEST(SamLinterTest, ReferencesWithoutAnyHeaderAreReportedOnce) {
+  const FileReport report =
+      lint_sam_file(record_at("chr1", "1") + record_at("*", "0") + record_at("chr2", "5"));
+  EXPECT_EQ(rows(report), (std::vector<Row>{{"SAM028", 1, std::nullopt}}));
+  EXPECT_EQ(report.diagnostics[0].message,
+            "RNAME 'chr1' names a reference but the file has no @SQ header lines");
+  EXPECT_EQ(rows(lint_sam_file(record_at("*", "0"))), std::vector<Row>{});
 }
 
 struct DeclarationCase {

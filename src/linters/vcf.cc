@@ -88,12 +88,21 @@ class VcfRules {
   using Tabs = TabOffsets<kTabsWanted>;
 
   bool on_line(LintContext& ctx, std::string_view line, const Tabs& tabs) {
+    if (!first_line_checked_) check_first_line(ctx, line);
     if (line.empty()) {
       if (column_header_seen_) {
         ctx.add({.rule = rule("VCF009"),
                  .severity = Severity::Warning,
                  .help = "Remove blank lines from VCF files"},
                 "Empty line in VCF data section");
+        // Beside sample columns, bcftools reads a blank line as a record without them.
+        if (!header_.samples().empty()) {
+          ctx.add({.rule = rule("VCF027"),
+                   .severity = Severity::Error,
+                   .help = "Remove blank lines from VCF files"},
+                  "Blank line among records with sample columns: VCF readers such as bcftools "
+                  "refuse it");
+        }
       }
       return false;
     }
@@ -104,12 +113,30 @@ class VcfRules {
           body_.allow_genotype_phase_prefix();
         }
       }
-      check_meta_line(ctx, line);
+      if (column_header_seen_) {
+        report_out_of_place(ctx, line, "Meta-information line after the #CHROM line");
+      } else {
+        check_meta_line(ctx, line);
+      }
       return false;
     }
     if (line.front() == '#') {
-      if (line.starts_with(kColumnHeaderPrefix)) check_column_header(ctx, line);
+      if (!column_header_seen_ && line.starts_with(kColumnHeaderPrefix)) {
+        check_column_header(ctx, line);
+      } else if (!column_header_seen_) {
+        report_out_of_place(ctx, line,
+                            "Comment line in the header (only ## lines may precede #CHROM)");
+      } else if (line.starts_with(kColumnHeaderPrefix)) {
+        report_out_of_place(ctx, line, "Second #CHROM line");
+        check_column_header(ctx, line);
+      } else {
+        report_out_of_place(ctx, line, "Comment line after the #CHROM line");
+      }
       return false;
+    }
+    if (!column_header_seen_ && !record_before_header_reported_) {
+      record_before_header_reported_ = true;
+      report_out_of_place(ctx, line, "Data record before the #CHROM line");
     }
     check_record(ctx, line, tabs);
     return true;
@@ -160,6 +187,7 @@ class VcfRules {
       }
     }
     column_header_seen_ = true;
+    if (tabs + 1 >= kMandatoryColumns) check_column_names(ctx, line);
     if (tabs + 1 >= kMandatoryColumns) {
       body_.set_header_columns(tabs + 1);
       if (const auto repeated = header_.read_samples(line)) {
@@ -173,10 +201,69 @@ class VcfRules {
     }
   }
 
+  // Line 1 declares the format; VCF readers take a file for VCF by that line alone.
+  void check_first_line(LintContext& ctx, std::string_view line) {
+    first_line_checked_ = true;
+    if (ctx.line_number == 1 && line.starts_with(kFileformatPrefix)) return;
+    ctx.add({.rule = rule("VCF023"),
+             .severity = Severity::Error,
+             .line = 1,
+             .col = 1,
+             .help = "Begin the file with its version, such as ##fileformat=VCFv4.2"},
+            "Line 1 is not '##fileformat=VCF...': VCF readers such as bcftools cannot open the "
+            "file");
+  }
+
+  static void report_out_of_place(LintContext& ctx, std::string_view line,
+                                  MessageFormat<> message) {
+    ctx.add({.rule = rule("VCF024"),
+             .severity = Severity::Error,
+             .col = 1,
+             .content = line,
+             .help = "A VCF file holds ## lines, then one #CHROM line, then the records"},
+            message);
+  }
+
+  // The fixed column names, then FORMAT and the sample names when there are samples.
+  static void check_column_names(LintContext& ctx, std::string_view line) {
+    static constexpr std::string_view kExpected[] = {"#CHROM", "POS",    "ID",   "REF",   "ALT",
+                                                     "QUAL",   "FILTER", "INFO", "FORMAT"};
+    const Finding finding{.rule = rule("VCF025"),
+                          .severity = Severity::Error,
+                          .col = 1,
+                          .content = line,
+                          .help =
+                              "#CHROM\\tPOS\\tID\\tREF\\tALT\\tQUAL\\tFILTER\\tINFO, then "
+                              "FORMAT and one named column per sample when there are samples"};
+    std::string_view rest = line;
+    for (std::size_t column = 0;; ++column) {
+      const std::size_t tab = rest.find('\t');
+      const std::string_view name = rest.substr(0, tab);
+      if (column < std::size(kExpected) && name != kExpected[column]) {
+        ctx.add(finding, "Column {} of the #CHROM line is '{}' where '{}' belongs", column + 1,
+                name, kExpected[column]);
+        return;
+      }
+      if (column >= std::size(kExpected) && name.empty()) {
+        ctx.add(finding, "Empty sample name in column {} of the #CHROM line", column + 1);
+        return;
+      }
+      if (tab == std::string_view::npos) {
+        if (column + 1 == std::size(kExpected)) {
+          ctx.add(finding, "The #CHROM line has a FORMAT column but no sample column");
+        }
+        return;
+      }
+      rest.remove_prefix(tab + 1);
+    }
+  }
+
   void check_meta_line(LintContext& ctx, std::string_view line) {
     const auto fault = header_.read_meta_line(line);
     if (!fault) return;
-    const std::string_view kind = line.substr(2, line.find('=') - 2);
+    const std::size_t equals = line.find('=');
+    const std::string_view kind =
+        equals == std::string_view::npos ? line.substr(2) : line.substr(2, equals - 2);
     ctx.add({.rule = rule("VCF016"),
              .severity = Severity::Warning,
              .col = 1,
@@ -318,6 +405,8 @@ class VcfRules {
   VcfHeader header_;
   VcfBodyChecker body_{header_};
   bool fileformat_declared_ = false;
+  bool first_line_checked_ = false;
+  bool record_before_header_reported_ = false;
   bool column_header_seen_ = false;
   NamingStyleState naming_style_;
   std::string prev_contig_;

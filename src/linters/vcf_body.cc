@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "linters/reference_name.h"
 #include "linters/tab_columns.h"
 #include "linters/vcf_values.h"
 #include "utils/parse_int.h"
@@ -60,6 +61,18 @@ void VcfBodyChecker::check(LintContext& ctx, std::string_view line, const TabOff
              .help = "Each record has the columns of the #CHROM line: FORMAT and one per sample, "
                      "or the eight fixed columns alone"},
             "Record has {} columns but the #CHROM header line has {}", columns, header_columns_);
+  }
+  if (chrom != last_chrom_) [[unlikely]] {
+    last_chrom_.assign(chrom);
+    if (!is_valid_reference_name(chrom)) {
+      ctx.add({.rule = rule("VCF026"),
+               .severity = Severity::Error,
+               .col = 1,
+               .content = line,
+               .help = "Contig names are printable characters other than \\ , \" ' ( ) [ ] { } "
+                       "< >, and do not begin with * or ="},
+              "Invalid CHROM '{}'", chrom);
+    }
   }
   check_contig(ctx, line, chrom, pos);
   const auto column_col = [&](std::size_t i) { return tabs.offsets[i - 1] + 2; };

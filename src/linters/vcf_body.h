@@ -73,6 +73,7 @@ class VcfBodyChecker {
   std::string_view fault_key_;
   std::size_t gt_key_ = SIZE_MAX;  // the position of GT among the FORMAT keys
 
+  std::string last_chrom_;   // the CHROM whose name was checked last
   std::string last_contig_;  // the contig the last record's checks were made for
   bool last_contig_checked_ = false;
   StringSet reported_undeclared_;  // "INFO/DP", "FILTER/q10", "contig/chr2", ...

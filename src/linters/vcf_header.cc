@@ -119,7 +119,7 @@ bool is_valid_vcf_key(std::string_view key) {
 
 std::optional<std::string> VcfHeader::read_meta_line(std::string_view line) {
   const std::size_t equals = line.find('=');
-  if (equals == std::string_view::npos) return std::nullopt;
+  if (equals == std::string_view::npos || equals == 2) return "it is not ##key=value";
   const std::string_view kind = line.substr(2, equals - 2);
   const bool is_info = kind == "INFO";
   const bool is_format = kind == "FORMAT";

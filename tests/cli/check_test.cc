@@ -439,9 +439,9 @@ TEST(CheckCliTest, SelectedRulesAloneAreReportedAndCounted) {
     EXPECT_EQ(unknown.out, "");
     EXPECT_EQ(unknown.err,
               std::string(option) +
-                  ": 'VCF099' is not a rule code or a prefix of one; valid codes: VCF001-VCF022, "
-                  "FQ001-FQ006, FA001-FA008, BED001-BED008, GFF001-GFF017, SAM001-SAM025, "
-                  "GLB001-GLB004 (a prefix such as BED or GLB00 selects every code it begins; "
+                  ": 'VCF099' is not a rule code or a prefix of one; valid codes: VCF001-VCF027, "
+                  "FQ001-FQ006, FA001-FA008, BED001-BED010, GFF001-GFF018, SAM001-SAM028, "
+                  "GLB001-GLB005 (a prefix such as BED or GLB00 selects every code it begins; "
                   "`seqvet rules` lists them)\nRun with --help for more information.\n");
   }
 }
