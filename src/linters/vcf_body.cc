@@ -20,10 +20,28 @@ struct Split {
   bool found;
 };
 
-Split split_at(std::string_view text, char separator) {
-  const std::size_t at = text.find(separator);
-  if (at == std::string_view::npos) return {text, {}, false};
-  return {text.substr(0, at), text.substr(at + 1), true};
+// Fields are short: a plain loop beats a call to memchr.
+[[gnu::always_inline]] inline Split split_at(std::string_view text, char separator) {
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  for (const char* p = begin; p != end; ++p) {
+    if (*p == separator) {
+      return {std::string_view(begin, static_cast<std::size_t>(p - begin)),
+              std::string_view(p + 1, static_cast<std::size_t>(end - p - 1)), true};
+    }
+  }
+  return {text, {}, false};
+}
+
+// Whether one value fits its type; an integer of up to nine digits, the common case, is told
+// without parsing.
+[[gnu::always_inline]] inline bool value_fits(VcfType type, std::string_view value) {
+  if (type == VcfType::Integer && !value.empty() && value.size() <= 9) {
+    bool digits = true;
+    for (char c : value) digits &= c >= '0' && c <= '9';
+    if (digits) return true;
+  }
+  return fits_type(type, value);
 }
 
 std::size_t count_values(std::string_view values) { return count_byte(values, ',') + 1; }
@@ -48,8 +66,275 @@ constexpr std::string_view kNumberHelp =
 
 }  // namespace
 
+namespace {
+
+bool is_base_byte(char c) {
+  switch (c) {
+    case 'A':
+    case 'C':
+    case 'G':
+    case 'T':
+    case 'N':
+    case 'a':
+    case 'c':
+    case 'g':
+    case 't':
+    case 'n':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Digits with at most one point: the QUAL and Float values of the common case.
+[[gnu::always_inline]] inline bool is_plain_decimal(std::string_view text) {
+  bool digit = false;
+  bool point = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+
+bool is_dot(std::string_view text) { return text.size() == 1 && text[0] == '.'; }
+
+// Whether `values` (comma-separated, or '.') certainly fit `definition`: their type and, where
+// counted, their number. False when unsure. One pass over the bytes.
+[[gnu::always_inline]] inline bool values_known_clean(const VcfFieldDefinition& definition,
+                                                      std::string_view values,
+                                                      std::uint64_t alt_count,
+                                                      std::uint32_t ploidy) {
+  const VcfType type = definition.type;
+  if (type == VcfType::String) return true;  // neither type nor count is checked
+  if (type == VcfType::Flag || values.empty()) return false;
+  if (is_dot(values)) return true;
+  std::uint64_t count = 1;
+  if (type == VcfType::Integer) {
+    // Items of one to nine digits, or '.'.
+    std::size_t digits = 0;
+    bool dot = false;
+    for (char c : values) {
+      if (c >= '0' && c <= '9') {
+        if (dot || ++digits > 9) return false;
+      } else if (c == ',') {
+        if (digits == 0 && !dot) return false;
+        digits = 0;
+        dot = false;
+        ++count;
+      } else if (c == '.' && digits == 0 && !dot) {
+        dot = true;
+      } else {
+        return false;
+      }
+    }
+    if (digits == 0 && !dot) return false;
+  } else if (type == VcfType::Float) {
+    // Items of digits with at most one point (or '.' alone).
+    bool digit = false;
+    bool point = false;
+    for (char c : values) {
+      if (c >= '0' && c <= '9') {
+        digit = true;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else if (c == ',') {
+        if (!digit && !point) return false;
+        digit = point = false;
+        ++count;
+      } else {
+        return false;
+      }
+    }
+    if (!digit && !point) return false;
+  } else {
+    // Character: single characters.
+    for (std::size_t i = 0; i < values.size(); i += 2) {
+      if (values[i] == ',' || (i + 1 < values.size() && values[i + 1] != ',')) return false;
+    }
+    count = (values.size() + 1) / 2;
+  }
+  switch (definition.number) {
+    case VcfNumber::Fixed:
+      return count == definition.count;
+    case VcfNumber::PerAlt:
+      return alt_count == 0 || count == alt_count;
+    case VcfNumber::PerAllele:
+      return alt_count == 0 || count == alt_count + 1;
+    case VcfNumber::PerGenotype: {
+      if (alt_count == 0) return true;
+      const std::uint64_t alleles = alt_count + 1;
+      if (ploidy == 2) return count == alleles * (alleles + 1) / 2;
+      if (ploidy == 1) return count == alleles;
+      return false;
+    }
+    case VcfNumber::Any:
+      return true;
+  }
+  return false;
+}
+
+// A genotype of allele indexes up to `alt_count` (or '.') and separators, each index at most
+// two digits: the common case. Sets the ploidy.
+[[gnu::always_inline]] inline bool genotype_known_clean(std::string_view gt,
+                                                        std::uint64_t alt_count,
+                                                        std::uint32_t& ploidy) {
+  const char* p = gt.data();
+  const char* const end = p + gt.size();
+  ploidy = 0;
+  for (;;) {
+    if (p == end) return false;
+    if (*p == '.') {
+      ++p;
+    } else {
+      std::uint64_t index = 0;
+      const char* start = p;
+      while (p != end && *p >= '0' && *p <= '9' && p - start < 3) {
+        index = index * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++p;
+      }
+      if (p == start || (p != end && *p >= '0' && *p <= '9')) return false;
+      if (alt_count != 0 && index > alt_count) return false;
+    }
+    ++ploidy;
+    if (p == end) return true;
+    if (*p != '/' && *p != '|') return false;
+    ++p;
+  }
+}
+
+}  // namespace
+
+bool VcfBodyChecker::known_clean(std::string_view line, const TabOffsets<7>& tabs,
+                                 std::string_view chrom, std::optional<std::uint64_t> pos) const {
+  if (!same_bytes(chrom, last_chrom_)) return false;
+  if (header_.declares_contigs()) {
+    if (!contig_.known || !same_bytes(chrom, contig_.name)) return false;
+    if (contig_.length && pos && *contig_.length != 0 && *pos > *contig_.length &&
+        !contig_.warned) {
+      return false;
+    }
+  }
+  // ALT: bases and commas, or '.'.
+  const std::string_view alt = tab_column(line, tabs, 4);
+  std::uint64_t alt_count = 0;
+  if (!is_dot(alt)) {
+    alt_count = 1;
+    bool empty_allele = true;
+    for (char c : alt) {
+      if (c == ',') {
+        if (empty_allele) return false;
+        ++alt_count;
+        empty_allele = true;
+      } else if (is_base_byte(c)) {
+        empty_allele = false;
+      } else {
+        return false;
+      }
+    }
+    if (empty_allele) return false;
+  }
+  const std::string_view qual = tab_column(line, tabs, 5);
+  if (!is_dot(qual) && !is_plain_decimal(qual)) return false;
+  const std::string_view filter = tab_column(line, tabs, 6);
+  if (!same_bytes(filter, last_filter_) && filter != "PASS" && !is_dot(filter)) return false;
+
+  // INFO: the keys of the last record, in their order.
+  const char* p = line.data() + tabs.offsets[6] + 1;
+  const char* const end = line.data() + line.size();
+  std::size_t columns = 8;
+  {
+    const char* info = p;
+    while (p != end && *p != '\t') ++p;
+    const std::string_view column(info, static_cast<std::size_t>(p - info));
+    if (!is_dot(column)) {
+      if (!info_keys_distinct_) return false;
+      std::size_t index = 0;
+      const char* q = column.data();
+      const char* const column_end = q + column.size();
+      for (;;) {
+        const char* key_start = q;
+        while (q != column_end && *q != '=' && *q != ';') ++q;
+        const std::string_view key(key_start, static_cast<std::size_t>(q - key_start));
+        if (key.empty() || index >= info_key_count_ || !same_bytes(info_keys_[index].key, key)) {
+          return false;
+        }
+        const VcfFieldDefinition* definition = info_keys_[index].definition;
+        ++index;
+        std::string_view value;
+        const bool has_value = q != column_end && *q == '=';
+        if (has_value) {
+          const char* value_start = ++q;
+          while (q != column_end && *q != ';') ++q;
+          value = std::string_view(value_start, static_cast<std::size_t>(q - value_start));
+        }
+        if (definition != nullptr) {
+          if (definition->type == VcfType::Flag) {
+            if (has_value) return false;
+          } else if (!has_value || !values_known_clean(*definition, value, alt_count, 2)) {
+            return false;
+          } else if (definition->number == VcfNumber::PerGenotype) {
+            // INFO per-genotype counts are not checked.
+          }
+        }
+        if (q == column_end) break;
+        ++q;  // the ';'
+      }
+      if (index != info_key_count_) return false;
+    }
+  }
+  if (p != end) {
+    ++p;
+    ++columns;
+    // FORMAT: the keys of the last record.
+    const char* format_start = p;
+    while (p != end && *p != '\t') ++p;
+    const std::string_view format(format_start, static_cast<std::size_t>(p - format_start));
+    const bool no_keys = is_dot(format);
+    if (!no_keys && (format_fault_ != FormatFault::kNone || format_keys_.empty() ||
+                     !same_bytes(format, format_))) {
+      return false;
+    }
+    const std::size_t key_count = format_definitions_.size();
+    while (p != end) {
+      ++p;  // the TAB before a sample column
+      ++columns;
+      std::size_t key = 0;
+      std::uint32_t ploidy = 0;
+      for (;;) {
+        const char* value_start = p;
+        while (p != end && *p != ':' && *p != '\t') ++p;
+        const std::string_view value(value_start, static_cast<std::size_t>(p - value_start));
+        if (!no_keys) {
+          if (key >= key_count) return false;
+          if (key == gt_key_) {
+            if (!genotype_known_clean(value, alt_count, ploidy)) return false;
+          } else if (const VcfFieldDefinition* definition = format_definitions_[key];
+                     definition != nullptr && !value.empty() &&
+                     !values_known_clean(*definition, value, alt_count, ploidy == 0 ? 2 : ploidy)) {
+            return false;
+          }
+        }
+        ++key;
+        if (p == end || *p == '\t') break;
+        ++p;  // the ':'
+      }
+    }
+  }
+  return header_columns_ == 0 || columns == header_columns_ ||
+         (header_columns_ == 9 && columns == 8);
+}
+
 void VcfBodyChecker::check(LintContext& ctx, std::string_view line, const TabOffsets<7>& tabs,
                            std::string_view chrom, std::optional<std::uint64_t> pos) {
+  if (known_clean(line, tabs, chrom, pos)) [[likely]] {
+    return;
+  }
   const std::string_view rest = line.substr(tabs.offsets[6] + 1);  // INFO onwards
   const std::size_t columns = 8 + count_byte(rest, '\t');
   if (header_columns_ != 0 && columns != header_columns_ && !(header_columns_ == 9 && columns == 8))
@@ -62,7 +347,7 @@ void VcfBodyChecker::check(LintContext& ctx, std::string_view line, const TabOff
                      "or the eight fixed columns alone"},
             "Record has {} columns but the #CHROM header line has {}", columns, header_columns_);
   }
-  if (chrom != last_chrom_) [[unlikely]] {
+  if (!same_bytes(chrom, last_chrom_)) [[unlikely]] {
     last_chrom_.assign(chrom);
     if (!is_valid_reference_name(chrom)) {
       ctx.add({.rule = rule("VCF026"),
@@ -93,25 +378,26 @@ void VcfBodyChecker::check(LintContext& ctx, std::string_view line, const TabOff
 void VcfBodyChecker::check_contig(LintContext& ctx, std::string_view line, std::string_view chrom,
                                   std::optional<std::uint64_t> pos) {
   if (!header_.declares_contigs()) return;
-  // Records of one contig follow each other: its checks are made once per run of records.
-  if (last_contig_checked_ && chrom == last_contig_) return;
-  const auto length = header_.contig_length(chrom);
-  if (!length) {
-    last_contig_.assign(chrom);
-    last_contig_checked_ = true;
-    report_undeclared(ctx, line, "contig", chrom, 1);
+  // Records of one contig follow each other: it is looked up once per run of records.
+  if (!same_bytes(chrom, contig_.name) || !contig_.known) [[unlikely]] {
+    contig_.name.assign(chrom);
+    contig_.known = true;
+    contig_.length = header_.contig_length(chrom);
+    contig_.warned = false;
+    if (!contig_.length) report_undeclared(ctx, line, "contig", chrom, 1);
+  }
+  if (!contig_.length || !pos || *contig_.length == 0 || *pos <= *contig_.length) [[likely]] {
     return;
   }
-  if (!pos || *length == 0 || *pos <= *length) return;
-  // Warned once per run of records; later records of the contig are checked again after it.
-  last_contig_.assign(chrom);
-  last_contig_checked_ = true;
+  if (contig_.warned) return;
+  // Warned once per run of records.
+  contig_.warned = true;
   ctx.add({.rule = rule("VCF020"),
            .severity = Severity::Warning,
            .col = chrom.size() + 2,
            .content = line,
            .help = "Check that the records and the ##contig lines come from the same assembly"},
-          "POS {} is beyond the length {} declared for contig '{}'", *pos, *length, chrom);
+          "POS {} is beyond the length {} declared for contig '{}'", *pos, *contig_.length, chrom);
 }
 
 std::uint64_t VcfBodyChecker::check_alt(LintContext& ctx, std::string_view line,
@@ -156,12 +442,17 @@ void VcfBodyChecker::check_filter(LintContext& ctx, std::string_view line, std::
                                   std::size_t col) {
   if (filter == "PASS" || filter == ".") return;
   std::string_view rest = filter;
+  bool declared = true;
   for (;;) {
     const Split name = split_at(rest, ';');
-    if (!header_.filter_declared(name.head)) report_undeclared(ctx, line, "FILTER", name.head, col);
-    if (!name.found) return;
+    if (!header_.filter_declared(name.head)) {
+      declared = false;
+      report_undeclared(ctx, line, "FILTER", name.head, col);
+    }
+    if (!name.found) break;
     rest = name.rest;
   }
+  if (declared) last_filter_.assign(filter);
 }
 
 void VcfBodyChecker::check_info(LintContext& ctx, std::string_view line, std::string_view info,
@@ -180,7 +471,7 @@ void VcfBodyChecker::check_info(LintContext& ctx, std::string_view line, std::st
     const std::string_view key = pair.head;
     if (index == info_keys_.size()) info_keys_.emplace_back();
     CachedKey& cached = info_keys_[index];
-    if (index >= info_key_count_ || cached.key != key) {
+    if (index >= info_key_count_ || !same_bytes(cached.key, key)) {
       same_keys = false;
       cached.key.assign(key);
       cached.definition = header_.info(key);
@@ -235,7 +526,7 @@ void VcfBodyChecker::check_info(LintContext& ctx, std::string_view line, std::st
       value_rest = value.rest;
       more_values = value.found;
       ++count;
-      if (type_reported || value.head == "." || fits_type(definition->type, value.head)) continue;
+      if (type_reported || value.head == "." || value_fits(definition->type, value.head)) continue;
       // END is a position, which may exceed 32 bits on long references.
       if (std::int64_t end; key == "END" && read_i64(value.head, end) && end > 0) continue;
       ctx.add({.rule = rule("VCF014"),
@@ -284,7 +575,7 @@ void VcfBodyChecker::check_info(LintContext& ctx, std::string_view line, std::st
 
 bool VcfBodyChecker::read_format(LintContext& ctx, std::string_view line, std::string_view format,
                                  std::size_t col) {
-  if (format != format_ || format_keys_.empty()) {
+  if (!same_bytes(format, format_) || format_keys_.empty()) {
     format_.assign(format);
     format_keys_.clear();
     format_definitions_.clear();
@@ -407,7 +698,8 @@ void VcfBodyChecker::check_samples(LintContext& ctx, std::string_view line,
           value_rest = item.rest;
           more = item.found;
           ++count;
-          if (type_reported || item.head == "." || fits_type(definition->type, item.head)) continue;
+          if (type_reported || item.head == "." || value_fits(definition->type, item.head))
+            continue;
           ctx.add({.rule = rule("VCF014"),
                    .severity = Severity::Error,
                    .col = col,

@@ -38,6 +38,11 @@ class VcfBodyChecker {
     const VcfFieldDefinition* definition = nullptr;
   };
 
+  // Whether the record is certainly clean, told from what earlier records left in the caches
+  // (the keys of INFO and FORMAT, the FILTER, the contig) in one quick pass; false also when it
+  // cannot tell, and the full checks then run. Changes nothing.
+  bool known_clean(std::string_view line, const TabOffsets<7>& tabs, std::string_view chrom,
+                   std::optional<std::uint64_t> pos) const;
   void check_contig(LintContext& ctx, std::string_view line, std::string_view chrom,
                     std::optional<std::uint64_t> pos);
   std::uint64_t check_alt(LintContext& ctx, std::string_view line, std::string_view alt,
@@ -74,8 +79,15 @@ class VcfBodyChecker {
   std::size_t gt_key_ = SIZE_MAX;  // the position of GT among the FORMAT keys
 
   std::string last_chrom_;   // the CHROM whose name was checked last
-  std::string last_contig_;  // the contig the last record's checks were made for
-  bool last_contig_checked_ = false;
+  std::string last_filter_;  // the FILTER found declared last
+  // The contig of the current run of records, as the header declares it.
+  struct CurrentContig {
+    std::string name;
+    bool known = false;
+    std::optional<std::uint64_t> length;  // absent: not declared
+    bool warned = false;                  // a position beyond its length was reported
+  };
+  CurrentContig contig_;
   StringSet reported_undeclared_;  // "INFO/DP", "FILTER/q10", "contig/chr2", ...
 };
 
