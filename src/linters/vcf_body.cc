@@ -212,7 +212,7 @@ bool is_dot(std::string_view text) { return text.size() == 1 && text[0] == '.'; 
 
 bool VcfBodyChecker::known_clean(std::string_view line, const TabOffsets<7>& tabs,
                                  std::string_view chrom, std::optional<std::uint64_t> pos) const {
-  if (!same_bytes(chrom, last_chrom_)) return false;
+  if (!chrom_checked_ || !same_bytes(chrom, last_chrom_)) return false;
   if (header_.declares_contigs()) {
     if (!contig_.known || !same_bytes(chrom, contig_.name)) return false;
     if (contig_.length && pos && *contig_.length != 0 && *pos > *contig_.length &&
@@ -261,7 +261,8 @@ bool VcfBodyChecker::known_clean(std::string_view line, const TabOffsets<7>& tab
         const char* key_start = q;
         while (q != column_end && *q != '=' && *q != ';') ++q;
         const std::string_view key(key_start, static_cast<std::size_t>(q - key_start));
-        if (key.empty() || index >= info_key_count_ || !same_bytes(info_keys_[index].key, key)) {
+        if (key.empty() || index >= info_key_count_ || !info_keys_[index].valid ||
+            !same_bytes(info_keys_[index].key, key)) {
           return false;
         }
         const VcfFieldDefinition* definition = info_keys_[index].definition;
@@ -347,8 +348,9 @@ void VcfBodyChecker::check(LintContext& ctx, std::string_view line, const TabOff
                      "or the eight fixed columns alone"},
             "Record has {} columns but the #CHROM header line has {}", columns, header_columns_);
   }
-  if (!same_bytes(chrom, last_chrom_)) [[unlikely]] {
+  if (!chrom_checked_ || !same_bytes(chrom, last_chrom_)) [[unlikely]] {
     last_chrom_.assign(chrom);
+    chrom_checked_ = true;
     if (!is_valid_reference_name(chrom)) {
       ctx.add({.rule = rule("VCF026"),
                .severity = Severity::Error,
@@ -475,6 +477,7 @@ void VcfBodyChecker::check_info(LintContext& ctx, std::string_view line, std::st
       same_keys = false;
       cached.key.assign(key);
       cached.definition = header_.info(key);
+      cached.valid = is_valid_vcf_key(key);
       if (!cached.definition && is_valid_vcf_key(key)) {
         report_undeclared(ctx, line, "INFO", key, col);
       }

@@ -36,6 +36,7 @@ class VcfBodyChecker {
   struct CachedKey {
     std::string key;
     const VcfFieldDefinition* definition = nullptr;
+    bool valid = false;  // the key's syntax is right
   };
 
   // Whether the record is certainly clean, told from what earlier records left in the caches
@@ -78,8 +79,9 @@ class VcfBodyChecker {
   std::string_view fault_key_;
   std::size_t gt_key_ = SIZE_MAX;  // the position of GT among the FORMAT keys
 
-  std::string last_chrom_;   // the CHROM whose name was checked last
-  std::string last_filter_;  // the FILTER found declared last
+  std::string last_chrom_;  // the CHROM whose name was checked last
+  bool chrom_checked_ = false;
+  std::string last_filter_ = "PASS";  // the FILTER found declared last
   // The contig of the current run of records, as the header declares it.
   struct CurrentContig {
     std::string name;
