@@ -31,8 +31,8 @@ std::expected<std::string, IoError> link_target(const std::string& path) {
       }
       target.resize(target.size() * 2);  // the link grew since it was looked at
     }
-    if (target.starts_with('/')) {
-      current = std::move(target);
+    if (target.starts_with('/') || current.find('/') == std::string::npos) {
+      current = std::move(target);  // absolute, or relative to the current directory as the link
     } else {
       current = directory_of(current) + "/" + target;
     }

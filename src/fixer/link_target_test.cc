@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "fixer/fix_test_util.h"
 
 namespace seqvet {
@@ -23,6 +25,11 @@ TEST(LinkTargetTest, FollowsEachLinkFromItsOwnDirectory) {
   EXPECT_EQ(link_target(dir.file("absolute")), dir.path() + "/sub/../data.vcf");
   EXPECT_EQ(link_target(dir.file("dangling")), dir.file("missing.vcf"));
   EXPECT_EQ(link_target(dir.file("nothing")), dir.file("nothing"));
+  // A link named without a directory leads from the current one.
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  EXPECT_EQ(link_target("outer"), "sub/../data.vcf");
+  std::filesystem::current_path(previous);
   const auto loop = link_target(dir.file("loop"));
   ASSERT_FALSE(loop.has_value());
   EXPECT_EQ(loop.error().text, "Too many levels of symbolic links (os error 40)");

@@ -139,7 +139,7 @@ TEST(FixOutcomeTest, InPlaceThroughALinkFixesItsTargetAndKeepsTheLink) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out,
             "✔ Fixed: Successfully fixed 'calls.vcf'\n"
-            "  Output written to: ./store/calls.vcf (the file the symbolic link 'calls.vcf' leads "
+            "  Output written to: store/calls.vcf (the file the symbolic link 'calls.vcf' leads "
             "to; the link is kept)\n"
             "  - Fixed delimiters on 1 lines\n");
   EXPECT_TRUE(fs::is_symlink(dir.path() / "calls.vcf"));
