@@ -32,7 +32,7 @@ std::expected<std::optional<std::string_view>, IoError> next_line_text(LineSourc
   if (read->empty()) return std::nullopt;
   writer.note_input(*read);
   ++stats.lines_read;
-  return line_text(*read, fix_line_endings, source.last_line_is_ascii(), stats, decoded);
+  return line_text(*read, fix_line_endings, source.last_line_is_plain_ascii(), stats, decoded);
 }
 
 }  // namespace seqvet

@@ -56,15 +56,17 @@ TEST(VcfLinterTest, HeaderAndLineClassification) {
       {"bare declaration counts", "##fileformat=VCF\n" + std::string(kColumns) + record, {}},
       {"declaration on line 2",
        "##source=x\n" + std::string(kFileformat) + std::string(kColumns) + record,
-       {{"VCF007", 1, 1}}},
+       {{"VCF023", 1, 1}, {"VCF007", 1, 1}}},
       {"one hash is a comment, not a declaration",
        "#fileformat=VCFv4.2\n" + std::string(kColumns) + record,
-       {{"VCF007", 1, 1}}},
+       {{"VCF023", 1, 1}, {"VCF024", 1, 1}, {"VCF007", 1, 1}}},
       {"every header line without declaration",
        std::string(kColumns) + std::string(kColumns) + record,
-       {{"VCF007", 1, 1}, {"VCF007", 1, 1}}},
+       {{"VCF023", 1, 1}, {"VCF007", 1, 1}, {"VCF024", 2, 1}, {"VCF007", 1, 1}}},
       {"empty file", "", {{"VCF002", 1, 1}}},
-      {"no column header", std::string(kFileformat) + "#CHRO\n" + record, {{"VCF002", 1, 1}}},
+      {"no column header",
+       std::string(kFileformat) + "#CHRO\n" + record,
+       {{"VCF024", 2, 1}, {"VCF024", 3, 1}, {"VCF002", 1, 1}}},
       {"header delimited by spaces",
        std::string(kFileformat) + "#CHROM POS ID REF ALT QUAL FILTER INFO\n" + record,
        {{"VCF001", 2, 7}}},
@@ -73,15 +75,15 @@ TEST(VcfLinterTest, HeaderAndLineClassification) {
        {{"VCF002", 2, 1}}},
       {"missing declaration then malformed header",
        "#CHROM\tPOS\n" + record,
-       {{"VCF007", 1, 1}, {"VCF002", 1, 1}}},
+       {{"VCF023", 1, 1}, {"VCF007", 1, 1}, {"VCF002", 1, 1}}},
       {"blank lines before header ignored, after reported",
        std::string(kFileformat) + "\n" + std::string(kColumns) + "\n" + record + "\n",
        {{"VCF009", 4, std::nullopt}, {"VCF009", 6, std::nullopt}}},
       {"record before header is checked",
        std::string(kFileformat) + rec("chr1", "0") + std::string(kColumns),
-       {{"VCF003", 2, 6}}},
+       {{"VCF024", 2, 1}, {"VCF003", 2, 6}}},
       {"single character line is a record", vcf("A\n"), {{"VCF008", 3, 1}}},
-      {"lone hash is a comment", vcf("#\n"), {}},
+      {"lone hash is a comment, out of place after the header", vcf("#\n"), {{"VCF024", 3, 1}}},
       {"crlf reported once and stripped",
        "##fileformat=VCFv4.2\r\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\r\nchr1\t1\t."
        "\tA\tG\t."
@@ -289,8 +291,14 @@ TEST(VcfLinterTest, DiagnosticTexts) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const FileReport report = lint(c.input, c.style);
-    ASSERT_EQ(report.diagnostics.size(), 1u);
-    const Diagnostic& d = report.diagnostics[0];
+    // A missing declaration is also the error that VCF readers cannot open the file.
+    std::vector<const Diagnostic*> findings;
+    for (const Diagnostic& d : report.diagnostics) {
+      if (d.code() != "VCF023") findings.push_back(&d);
+    }
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(report.diagnostics.size(), c.code == "VCF007" ? 2u : 1u);
+    const Diagnostic& d = *findings[0];
     EXPECT_EQ(d.code(), c.code);
     EXPECT_EQ(d.severity, c.severity);
     EXPECT_EQ(d.auto_fixable(), c.fixable);
@@ -299,8 +307,9 @@ TEST(VcfLinterTest, DiagnosticTexts) {
     EXPECT_EQ(d.line_content, c.content);
     EXPECT_EQ(d.message, c.message);
     EXPECT_EQ(d.help, c.help);
-    EXPECT_EQ(report.errors + report.warnings, 1u);
-    EXPECT_EQ(report.errors, c.severity == Severity::Error ? 1u : 0u);
+    const std::uint64_t accompanying_errors = report.diagnostics.size() - 1;
+    EXPECT_EQ(report.errors + report.warnings, 1u + accompanying_errors);
+    EXPECT_EQ(report.errors, (c.severity == Severity::Error ? 1u : 0u) + accompanying_errors);
   }
 }
 
@@ -319,10 +328,11 @@ TEST(VcfLinterTest, ErrorLimit) {
   EXPECT_EQ(rows(report), (std::vector<Row>{{"VCF002", 2, 1}, {"VCF009", 3, std::nullopt}}));
   EXPECT_EQ(report.lines_scanned, 4u);
 
-  // The end-of-input check still runs after an early stop.
+  // A stop at the limit is not the end of the file: the header line that follows is not
+  // called missing.
   report =
       lint(std::string(kFileformat) + rec("chr1", "x") + std::string(kColumns), std::nullopt, 1);
-  EXPECT_EQ(rows(report), (std::vector<Row>{{"VCF003", 2, 6}, {"VCF002", 1, 1}}));
+  EXPECT_EQ(rows(report), (std::vector<Row>{{"VCF024", 2, 1}, {"VCF003", 2, 6}}));
   EXPECT_EQ(report.lines_scanned, 2u);
 
   // With a limit of 0 reading stops after the first record, clean or not.
