@@ -89,7 +89,8 @@ def main():
         evaluate(cases, args.binary, args.jobs)
         grouped = report.groups(cases)
         minimized = {}
-        for key in list(grouped)[: args.minimize]:
+        order = sorted(grouped, key=lambda k: (k[0], k[1], -len(grouped[k])))
+        for key in order[: args.minimize]:
             members = grouped[key]
             # Shrink the smallest example with the fewest mutations.
             example = min(members, key=lambda c: (len(c.mutations), len(c.text)))

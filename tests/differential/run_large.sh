@@ -12,7 +12,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 binary="${1:-$here/../../build/seqvet}"
 cases="${2:-20000}"
 seed="${3:-random}"
-args=(--binary "$binary" --cases "$cases" --seed "$seed" --minimize 60 --minimize-calls 250)
+args=(--binary "$binary" --cases "$cases" --seed "$seed" --minimize 1000 --minimize-calls 250)
 if [[ -n "${FINDINGS:-}" ]]; then
   args+=(--findings "$FINDINGS" --findings-cases "${FINDINGS_CASES:-$(dirname "$FINDINGS")/diff-cases}")
 fi

@@ -38,6 +38,30 @@ ALLOWED = [
               "without a word."),
     Allowance("sam", "SAM008", "QUAL given while SEQ is '*', or QUAL outside Phred+33: the "
               "quality cannot belong to any base; htslib converts it regardless."),
+    Allowance("sam", "SAM013", "PNEXT is an integer in [0, 2^31-1]; htslib reads an empty PNEXT "
+              "as 0 and lets a large one through for an unplaced mate."),
+    Allowance("sam", "SAM014", "TLEN is an integer in [-2^31+1, 2^31-1]; htslib reads an empty "
+              "TLEN as 0."),
+    Allowance("sam", "SAM016", "Optional field values of their type and range: htslib widens an "
+              "out-of-range c/C/s/S value, reads floats, A and H values and B array elements "
+              "leniently, accepts any tag characters, and ignores an empty trailing field."),
+    Allowance("sam", "SAM017", "A tag occurs once per record; htslib keeps both copies and a "
+              "reader gets either."),
+    Allowance("sam", "SAM018", "QNAME is 1 to 254 printable characters other than '@' (no "
+              "blank); htslib stores any text up to 254 bytes."),
+    Allowance("sam", "SAM019", "SEQ is '*' or letters, '=' and '.'; htslib stores any other "
+              "character as N."),
+    Allowance("sam", "SAM020", "Header structure: @HD first and once, each tag once per line, "
+              "TAG:VALUE fields; htslib keeps what it can."),
+    Allowance("sam", "SAM021", "Required header tags (VN on @HD); htslib accepts @HD without VN."),
+    Allowance("sam", "SAM022", "Header tag values of their kind (LN an integer, M5 32 lower-case "
+              "hex digits, VN/SO/GO from their lists); htslib reads the leading digits of LN and "
+              "ignores the rest."),
+    Allowance("sam", "SAM023", "@RG and @PG IDs are unique; htslib only warns about a repeated "
+              "@RG ID and keeps both @PG lines."),
+    Allowance("sam", "SAM024", "Reference names are printable, without blanks and the characters "
+              "\\ , \" ' ( ) [ ] { } < >, and do not start with '*' or '='; htslib treats an unknown "
+              "or empty name as unmapped with a warning."),
 
     # --- VCF: bcftools view reads these without a word, into values the file does not hold -----
     Allowance("vcf", "VCF001", "A record of fewer than 8 TAB-separated columns (spaces inside): "
@@ -58,6 +82,10 @@ ALLOWED = [
 
     # --- GTF: gt gtf_to_gff3 skips gene, transcript and UTR lines ("unknown feature") and does
     # not check coordinates or CDS phases on the lines it keeps; seqvet checks every line. --------
+    Allowance("gtf", "GFF001", "Nine TAB-separated columns on every line; gt skips the lines it "
+              "does not convert before counting their columns."),
+    Allowance("gtf", "GFF002", "Columns separated by TABs, not spaces, on every line; gt skips the "
+              "lines it does not convert."),
     Allowance("gtf", "GFF003", "Coordinates must be integers; gt skips or half-reads them."),
     Allowance("gtf", "GFF004", "GTF is 1-based; gt accepts a start below 1."),
     Allowance("gtf", "GFF005", "start <= end; gt accepts an inverted interval on lines it skips."),

@@ -25,6 +25,10 @@ class Case:
         self.allowed = []
 
 
+# Mutations that keep a valid file valid.
+VALID_PRESERVING = {"gff3.forward_reference"}
+
+
 def case_rng(seed, index):
     return random.Random(f"{seed}:{index}")
 
@@ -54,6 +58,11 @@ def judge(case):
     elif verdict.refused:
         found = report.errors + (report.warnings if fmt.index_fault_is_warning else 0)
         case.outcome = "agree" if found > 0 else "missed_refusal"
+    elif not any(m not in VALID_PRESERVING for m in case.mutations):
+        # A generated file that no mutation has touched is valid by construction: no error at
+        # all, allowed strictness or not.
+        case.unexplained = [d for d in report.diagnostics if d["severity"] == "Error"]
+        case.outcome = "false_error" if case.unexplained else "agree"
     else:
         case.unexplained = allowlist.unexplained_errors(fmt.name, report.diagnostics)
         case.allowed = [d for d in report.diagnostics if d["severity"] == "Error" and d not in case.unexplained]

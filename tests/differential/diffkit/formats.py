@@ -28,11 +28,14 @@ FORMATS = {
 
 
 def make_case(fmt, rng):
-    """A valid file of the format, then 0 to 3 mutations; returns (text, list of mutation names)."""
+    """A valid file of the format, then 0 to 3 mutations; returns (text, list of mutation names).
+
+    One case in ten keeps the valid file as generated: it must get no error at all.
+    """
     text = fmt.generate(rng)
     applied = []
     roll = rng.random()
-    count = 0 if roll < 0.08 else 1 if roll < 0.75 else 2 if roll < 0.93 else 3
+    count = 0 if roll < 0.1 else 1 if roll < 0.75 else 2 if roll < 0.93 else 3
     attempts = 0
     while len(applied) < count and attempts < 20:
         attempts += 1

@@ -192,7 +192,7 @@ def text_summary(cases, grouped, minimized, elapsed, header):
         lines.append("")
         lines.append(f"DISAGREEMENT {outcome} [{fmt}] x{len(members)}: {detail}")
         lines.append(f"  mutations: {', '.join(sorted({m for c in members for m in c.mutations}) or ['none'])}")
-        lines.append(f"  oracle: {'refused' if example.verdict.refused else 'accepted'}: {excerpt(example.verdict.message)[:400]}")
+        lines.append(f"  oracle: {'refused' if example.verdict.refused else 'accepted'}: {excerpt(example.verdict.message).replace(chr(10), ' / ')[:400]}")
         lines.append(f"  seqvet: {seqvet_summary(example.report)}")
         lines.append(f"  reproduce: --formats {_FORMATS['value']} --seed {example_seed(example)} --case {example.index} --keep DIR")
         text = minimized.get(key, (example.text, example))[0]
