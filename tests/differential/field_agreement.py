@@ -95,7 +95,7 @@ def main():
             # Shrink the smallest example with the fewest mutations.
             example = min(members, key=lambda c: (len(c.mutations), len(c.text)))
             grouped[key] = [example] + [c for c in members if c is not example]
-            minimized[key] = minimize(example, args.binary, workdir, calls=args.minimize_calls)
+            minimized[key] = minimize(example, args.binary, workdir, key, calls=args.minimize_calls)
         elapsed = time.monotonic() - started
         header = (f"field agreement: seed {seed}, {len(cases)} cases, formats {','.join(formats)}, "
                   f"binary {args.binary}")

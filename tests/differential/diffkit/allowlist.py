@@ -73,6 +73,22 @@ ALLOWED = [
               "this long-standing rule."),
     Allowance("vcf", "VCF006", "REF bases other than A, C, G, T, N: the format allows only those; "
               "bcftools stores any text."),
+    Allowance("vcf", "VCF011", "A record has exactly the columns of the #CHROM line; bcftools "
+              "ignores columns beyond the samples it knows."),
+    Allowance("vcf", "VCF012", "At most one value per FORMAT key; bcftools ignores the values of "
+              "columns beyond the samples it knows."),
+    Allowance("vcf", "VCF013", "GT allele indexes name REF or an ALT allele; bcftools stores any "
+              "index, and reads a sign or junk leniently."),
+    Allowance("vcf", "VCF014", "INFO and FORMAT values of their declared Type (Integer within 32 "
+              "bits, Float, one Character, a value for every non-Flag key); bcftools reads INFO "
+              "values leniently and takes a valueless key as a Flag."),
+    Allowance("vcf", "VCF015", "As many values as the declared Number (fixed, A, R, G by ploidy); "
+              "bcftools does not count them."),
+    Allowance("vcf", "VCF017", "ALT alleles are bases, <ID>, '*', breakends or '.'; bcftools "
+              "stores any text."),
+    Allowance("vcf", "VCF021", "QUAL is a number or '.'; bcftools reads anything else as missing."),
+    Allowance("vcf", "VCF022", "INFO and FORMAT keys are well formed, each once per record, GT "
+              "first; bcftools keeps the first of a repeated key and takes GT anywhere."),
 
     # --- GFF3: gt gff3validator --------------------------------------------------------------
     Allowance("gff3", "GFF004", "A negative start: gt resets it to 1 with a warning; GFF3 is "

@@ -77,10 +77,15 @@ def group_key(case):
             key += " [" + ",".join(sorted(set(case.mutations))) + "]"
         return (case.fmt.name, case.outcome, key)
     if case.outcome == "false_error":
-        return (case.fmt.name, case.outcome, ",".join(sorted({d["code"] for d in case.unexplained})))
+        # The first unexplained code; report.groups files the case under every one of them.
+        return (case.fmt.name, case.outcome, false_codes(case)[0])
     if case.outcome == "seqvet_failure":
         return (case.fmt.name, case.outcome, case.report.failure[:80])
     return (case.fmt.name, case.outcome, "")
+
+
+def false_codes(case):
+    return sorted({d["code"] for d in case.unexplained})
 
 
 def evaluate(cases, binary, jobs):

@@ -2,7 +2,7 @@
 
 import os
 
-from .engine import group_key, recheck
+from .engine import false_codes, group_key, recheck
 from .textutil import join_lines, split_lines
 
 
@@ -15,9 +15,8 @@ class Budget:
         return self.calls >= 0
 
 
-def minimize(case, binary, workdir, calls=200):
-    """The smallest text found that keeps the case's group key, and the judged case for it."""
-    target = group_key(case)
+def minimize(case, binary, workdir, key, calls=200):
+    """The smallest text found that keeps the case in the group of key, and the judged case for it."""
     budget = Budget(calls)
     path = os.path.join(workdir, "minimize" + case.fmt.suffix)
     best = case
@@ -29,7 +28,7 @@ def minimize(case, binary, workdir, calls=200):
         candidate = recheck(case.fmt, text, path, binary)
         candidate.mutations = case.mutations
         candidate.index = case.index
-        if group_key(candidate) == target:
+        if _belongs(candidate, key):
             best = candidate
             return True
         return False
@@ -71,6 +70,19 @@ def minimize(case, binary, workdir, calls=200):
                     lines = trial
                 k -= 1
     return assemble(lines), best
+
+
+def _belongs(case, key):
+    fmt, outcome, detail = key
+    if case.outcome != outcome:
+        return False
+    if outcome == "false_error":
+        return detail in false_codes(case)
+    if group_key(case) == key:
+        return True
+    # A multi-mutation case filed under the group of one of its mutations.
+    base, _, kinds = detail.rpartition(" [")
+    return bool(base) and group_key(case)[2].startswith(base + " [")
 
 
 def _min_columns(fmt):

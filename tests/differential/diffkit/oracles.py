@@ -75,6 +75,7 @@ ORACLES = {
 
 _NORMALIZE = [
     (re.compile(r"[^\s\"']*case\d+\.\w+|[^\s\"']*minimize\.\w+"), "FILE"),
+    (re.compile(r"number of columns at .*? does not match"), "number of columns at … does not match"),
     (re.compile(r'"[^"]*"'), '"…"'),
     (re.compile(r'"…"\S*"…"'), '"…"'),  # quotes inside quotes
     (re.compile(r"(?<![A-Za-z])'[^']*'"), "'…'"),

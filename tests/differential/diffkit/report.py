@@ -3,7 +3,7 @@
 import collections
 import re
 
-from .engine import group_key
+from .engine import false_codes, group_key
 from .oracles import excerpt, is_generic, key_message, main_line
 
 # What a missed refusal suggests seqvet should check, by the oracle's message.
@@ -112,6 +112,10 @@ def groups(cases):
     out = collections.OrderedDict()
     for case in cases:
         if case.outcome in ("agree", "no_verdict"):
+            continue
+        if case.outcome == "false_error":
+            for code in false_codes(case):
+                out.setdefault((case.fmt.name, case.outcome, code), []).append(case)
             continue
         out.setdefault(group_key(case), []).append(case)
     # A message that names no field is keyed by the mutations behind it; a group of several
