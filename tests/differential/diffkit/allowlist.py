@@ -38,6 +38,8 @@ ALLOWED = [
               "without a word."),
     Allowance("sam", "SAM008", "QUAL given while SEQ is '*', or QUAL outside Phred+33: the "
               "quality cannot belong to any base; htslib converts it regardless."),
+    Allowance("sam", "SAM012", "Clips only at the ends of a read (H outermost, then S); samtools "
+              "accepts clips inside a CIGAR.", message="clip"),
     Allowance("sam", "SAM013", "PNEXT is an integer in [0, 2^31-1]; htslib reads an empty PNEXT "
               "as 0 and lets a large one through for an unplaced mate."),
     Allowance("sam", "SAM014", "TLEN is an integer in [-2^31+1, 2^31-1]; htslib reads an empty "
@@ -93,6 +95,8 @@ ALLOWED = [
     # --- GFF3: gt gff3validator --------------------------------------------------------------
     Allowance("gff3", "GFF004", "A negative start: gt resets it to 1 with a warning; GFF3 is "
               "1-based.", message=r"'-\d"),
+    Allowance("gff3", "GFF003", "A blank inside a coordinate: gt skips leading blanks.",
+              message=r"'\s|\s'"),
     Allowance("gff3", "GFF007", "A type written 'cds' (any case) is taken as CDS and needs a phase; "
               "gt only checks the exact spelling 'CDS'.", message="for CDS feature"),
 
@@ -113,8 +117,10 @@ ALLOWED = [
 
     # --- BED: bedtools converts the leading digits of a coordinate ('3x' -> 3, '1.5' -> 1) -----
     Allowance("bed", "BED003", "Coordinates must be integers; bedtools reads their leading digits."),
-    Allowance("bed", "BED005", "A negative end: bedtools sort only holds start against end when "
-              "both are non-negative.", message=r"> chromEnd \(-"),
+    Allowance("bed", "BED005", "start <= end; bedtools sort holds start against end only for ends "
+              "it reads as plain non-negative numbers ('-1' and '+5' pass)."),
+    Allowance("bed", "BED002", "A data line of fewer than 3 columns; bedtools skips every line that "
+              "begins with 'browser' or 'track', even without the blank after the word."),
 ]
 
 

@@ -257,7 +257,7 @@ def markdown(cases, grouped, minimized, elapsed, title, binary, command, oracles
             label = {"missed_refusal": "oracle refuses, seqvet reports no error",
                      "false_error": "oracle accepts, seqvet reports an error",
                      "seqvet_failure": "seqvet failed"}[key[1]]
-            out.append(f"#### {n}. {label}: {key[2]} ({len(members)} case{'s' if len(members) != 1 else ''})")
+            out.append(f"#### {n}. {label}: {_plain(key[2])} ({len(members)} case{'s' if len(members) != 1 else ''})")
             out.append("")
             out.append(f"- Mutations that led here: {', '.join(sorted({m for c in members for m in c.mutations}) or ['none'])}")
             out.append(f"- Oracle: {'refused' if judged.verdict.refused else 'accepted'}"
@@ -278,8 +278,13 @@ def markdown(cases, grouped, minimized, elapsed, title, binary, command, oracles
 
 
 def _one_line(message):
-    return excerpt(message).replace("\n", " / ")[:400].replace("`", "'")
+    return _plain(excerpt(message).replace("\n", " / ")[:400].replace("`", "'"))
+
+
+def _plain(text):
+    """One line of report text: control bytes escaped, as in the reproducers."""
+    return visible(text.replace("\n", " "))
 
 
 def _md(text):
-    return text.replace("|", "\\|")
+    return _plain(text).replace("|", "\\|")
