@@ -282,8 +282,9 @@ def _one_line(message):
 
 
 def _plain(text):
-    """One line of report text: control bytes escaped, as in the reproducers."""
-    return visible(text.replace("\n", " "))
+    """One line of report text with its control characters escaped."""
+    return "".join(f"\\x{ord(c):02x}" if ord(c) < 32 or 127 <= ord(c) < 160 else c
+                   for c in text.replace("\n", " ").replace("\t", "→"))
 
 
 def _md(text):
