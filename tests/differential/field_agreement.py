@@ -47,7 +47,7 @@ def parse_args():
     return p.parse_args()
 
 
-def prepend_findings(path, section, keep_runs=3):
+def prepend_findings(path, section, keep_runs=2):
     marker = "\n<!-- run -->\n"
     old = ""
     if os.path.exists(path):
