@@ -97,6 +97,14 @@ ALLOWED = [
               "1-based.", message=r"'-\d"),
     Allowance("gff3", "GFF003", "A blank inside a coordinate: gt skips leading blanks.",
               message=r"'\s|\s'"),
+    Allowance("gff3", "GFF011", "Derives_from names an ID of the file, as Parent does; gt does not "
+              "resolve Derives_from.", message="^Derives_from"),
+    Allowance("gff3", "GFF013", "A negative start lies outside the region; gt resets it to 1.",
+              message=r"Feature -"),
+    Allowance("gff3", "GFF015", "The score is a number; gt reads the number at the start of '1.5.5' "
+              "or '1e5x' and ignores the rest."),
+    Allowance("gff3", "FA006", "The ##FASTA section holds sequence characters; gt does not look at "
+              "them."),
     Allowance("gff3", "GFF007", "A type written 'cds' (any case) is taken as CDS and needs a phase; "
               "gt only checks the exact spelling 'CDS'.", message="for CDS feature"),
 
@@ -110,6 +118,10 @@ ALLOWED = [
     Allowance("gtf", "GFF004", "GTF is 1-based; gt accepts a start below 1."),
     Allowance("gtf", "GFF005", "start <= end; gt accepts an inverted interval on lines it skips."),
     Allowance("gtf", "GFF007", "CDS frames are 0, 1 or 2 in GTF too; gt accepts '.'."),
+    Allowance("gtf", "GFF015", "The score is a number or '.'; gt does not read it on the lines it "
+              "skips."),
+    Allowance("gtf", "GFF016", "gene_id on every line and transcript_id on transcript-level lines; "
+              "gt skips gene, transcript and UTR lines unread."),
 
     # --- FASTA: samtools faidx indexes any byte as sequence -----------------------------------
     Allowance("fasta", "FA006", "Sequence characters are letters, '*', '-' and '.'; faidx counts "
@@ -120,6 +132,8 @@ ALLOWED = [
     Allowance("bed", "BED005", "start <= end; bedtools sort holds start against end only for ends "
               "it reads as plain non-negative numbers ('-1' and '+5' pass)."),
     Allowance("bed", "BED002", "A data line of fewer than 3 columns; bedtools skips every line that "
+              "begins with 'browser' or 'track', even without the blank after the word."),
+    Allowance("bed", "BED001", "A data line of blank-separated words; bedtools skips every line that "
               "begins with 'browser' or 'track', even without the blank after the word."),
 ]
 

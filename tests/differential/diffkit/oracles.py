@@ -23,24 +23,36 @@ class Verdict:
 
 
 class Oracle:
-    def __init__(self, name, tools, command, describe):
+    def __init__(self, name, tools, command, describe, ends_lines=False):
         self.name = name
         self.tools = tools
         self.command = command
         self.describe = describe
+        # GenomeTools drops a last line that has no line end, unread: it is given the file with
+        # the line end added, so that it judges every line seqvet reads.
+        self.ends_lines = ends_lines
 
     def missing(self):
         return [t for t in self.tools if shutil.which(t) is None]
 
     def run(self, path):
-        argv = self.command(path)
+        judged = path
+        if self.ends_lines:
+            with open(path, "rb") as f:
+                data = f.read()
+            if data and not data.endswith(b"\n"):
+                root, ext = os.path.splitext(path)
+                judged = root + ".ended" + ext
+                with open(judged, "wb") as f:
+                    f.write(data + b"\n")
+        argv = self.command(judged)
         try:
             proc = subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                   stderr=subprocess.PIPE, timeout=TIMEOUT, cwd=os.path.dirname(path))
         except subprocess.TimeoutExpired:
             return Verdict(False, "timeout", crashed=True)
         # The scratch path says nothing about the fault; reports show the file name only.
-        message = proc.stderr.decode("utf-8", "replace").replace(path, os.path.basename(path))
+        message = proc.stderr.decode("utf-8", "replace").replace(judged, os.path.basename(path))
         if proc.returncode == -signal.SIGABRT:
             # bedtools ends on an uncaught exception for a coordinate it cannot convert: it gave up.
             return Verdict(True, f"aborted: {message.strip()[:300]}")
@@ -63,9 +75,9 @@ ORACLES = {
     "vcf": Oracle("bcftools", ["bcftools"], lambda p: ["bcftools", "view", "-o", "/dev/null", p],
                   "bcftools view -o /dev/null FILE"),
     "gff3": Oracle("gt gff3validator", ["gt"], lambda p: ["gt", "gff3validator", p],
-                   "gt gff3validator FILE"),
+                   "gt gff3validator FILE (a missing final line end added)", ends_lines=True),
     "gtf": Oracle("gt gtf_to_gff3", ["gt"], lambda p: ["gt", "gtf_to_gff3", p],
-                  "gt gtf_to_gff3 FILE > /dev/null"),
+                  "gt gtf_to_gff3 FILE > /dev/null (a missing final line end added)", ends_lines=True),
     "fasta": Oracle("samtools faidx", ["samtools"], _faidx, "samtools faidx FILE"),
     # Sorting reads every record without caring for its order.
     "bed": Oracle("bedtools sort", ["bedtools"], lambda p: ["bedtools", "sort", "-i", p],
