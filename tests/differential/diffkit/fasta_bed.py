@@ -85,7 +85,7 @@ def _content(rng, text):
         return None
     i = rng.choice(seq)
     k = rng.randrange(len(lines[i]) + 1)
-    lines[i] = lines[i][:k] + rng.choice(["1", " ", "\t", ".", "-", "*", "X", "\r", "~", "\u00e9", ">", "u"]) + lines[i][k:]
+    lines[i] = lines[i][:k] + rng.choice(["1", " ", "\t", ".", "-", "*", "X", "\r", "~", "\xc3\xa9", ">", "u"]) + lines[i][k:]
     return join_lines(lines)
 
 

@@ -264,7 +264,7 @@ def _attribute_gff3(rng, text):
     if choice == 0:
         attrs.append(rng.choice(["NoEquals", "Name", "a=b=c", "=value", "Name=", "Note=x=y", "Alias=a,,b", " Name=x", "Name=a b",
                                   "Name=x;", "Is_circular=true", "Target=EST23 1 21", "Gap=M8 D3 M6", "ID", "Name=a%3Bb",
-                                  "Name=%zz", "Name=caf\u00e9"]))
+                                  "Name=%zz", "Name=caf\xc3\xa9"]))
     elif choice == 1 and attrs:
         k = rng.randrange(len(attrs))
         attrs.insert(k, attrs[k])  # repeated tag

@@ -290,7 +290,7 @@ def _tag_mutation(rng, text):
         "XX:B:c,300", "XX:B:C,-1", "XX:B:q,1", "XX:B:", "XX:B:f,1.5,nan", "XX:B:i,1,,2", "XX:B:I,-5",
         "XX:B:s,70000", "XX:B:S,1", "XX:B:c,1.5", "XX:B:,1", "XXX:i:1", "X:i:1", "1X:i:1", "xx:i:1", "X-:i:1",
         "XX:Q:1", "XX:z:text", "XX::1", "XXi:1", "XX:i:1:2", "XX:Z:a:b:c", "XX:Z:with space", "",
-        "XX:Z:\u00e9", "NM:i:0", "RG:Z:nosuchgroup",
+        "XX:Z:\xc3\xa9", "NM:i:0", "RG:Z:nosuchgroup",
     ])
     kind = rng.random()
     if kind < 0.7:

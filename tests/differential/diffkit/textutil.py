@@ -1,5 +1,7 @@
 """Small helpers shared by the generators and mutators.
 
+Non-ASCII text in the generators is written as its UTF-8 bytes ("\\xc3\\xa9" for é).
+
 Files are handled as `str` decoded from Latin-1, so every byte maps to one character and back:
 byte-level mutations (including invalid UTF-8) survive the round trip unchanged.
 """

@@ -435,7 +435,7 @@ MUTATIONS = [
     ("vcf.undeclared", _undeclared),
     ("vcf.pos_beyond_contig", _pos_beyond_contig),
     ("vcf.pos", _record_field(1, ["0", "-1", "+5", "1.5", "", "x", "2147483647", "2147483648", "4294967296", "00010"])),
-    ("vcf.id", _record_field(2, ["", "a b", "rs1;rs1", ";", "rs1;", "id\u00e9"])),
+    ("vcf.id", _record_field(2, ["", "a b", "rs1;rs1", ";", "rs1;", "id\xc3\xa9"])),
     ("vcf.ref", _record_field(3, ["", "R", "acgt", "N", "A*", ".", "AC-G", "a", "1"])),
     ("vcf.alt", _record_field(4, _alt_bad)),
     ("vcf.qual", _record_field(5, ["x", "-1", "", "1.5.2", "inf", "nan", "1e400", "-0"])),
