@@ -99,11 +99,11 @@ def evaluate(cases, binary, jobs):
     return cases
 
 
-def recheck(fmt, text, path, binary):
-    """Oracle and seqvet on one text; returns a judged Case."""
+def recheck(fmt, text, path, binary, mutations, index=-1):
+    """Oracle and seqvet on one text that came from these mutations; returns a judged Case."""
     with open(path, "wb") as out:
         out.write(to_bytes(text))
-    case = Case(-1, fmt, text, [], path)
+    case = Case(index, fmt, text, mutations, path)
     case.verdict = fmt.oracle.run(path)
     case.report = check_files(binary, [path])[path]
     judge(case)

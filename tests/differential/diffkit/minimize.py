@@ -25,9 +25,7 @@ def minimize(case, binary, workdir, key, calls=200):
         nonlocal best
         if not budget.spend():
             return False
-        candidate = recheck(case.fmt, text, path, binary)
-        candidate.mutations = case.mutations
-        candidate.index = case.index
+        candidate = recheck(case.fmt, text, path, binary, case.mutations, case.index)
         if _belongs(candidate, key):
             best = candidate
             return True

@@ -193,13 +193,14 @@ def text_summary(cases, grouped, minimized, elapsed, header):
     for key, members in grouped.items():
         fmt, outcome, detail = key
         example = members[0]
+        text, judged = minimized.get(key, (example.text, example))
         lines.append("")
         lines.append(f"DISAGREEMENT {outcome} [{fmt}] x{len(members)}: {detail}")
         lines.append(f"  mutations: {', '.join(sorted({m for c in members for m in c.mutations}) or ['none'])}")
-        lines.append(f"  oracle: {'refused' if example.verdict.refused else 'accepted'}: {excerpt(example.verdict.message).replace(chr(10), ' / ')[:400]}")
-        lines.append(f"  seqvet: {seqvet_summary(example.report)}")
+        lines.append(f"  oracle: {'refused' if judged.verdict.refused else 'accepted'}: {excerpt(judged.verdict.message).replace(chr(10), ' / ')[:400]}")
+        lines.append(f"  seqvet: {seqvet_summary(judged.report)}")
+        lines.append(f"  suggested: {suggestion(judged)}")
         lines.append(f"  reproduce: --formats {_FORMATS['value']} --seed {example_seed(example)} --case {example.index} --keep DIR")
-        text = minimized.get(key, (example.text, example))[0]
         lines.append("  file (TAB shown as →):")
         for l in visible(text).splitlines()[:40]:
             lines.append("    | " + l)
