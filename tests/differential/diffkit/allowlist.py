@@ -28,6 +28,9 @@ ALLOWED = [
     *[Allowance(f, "GLB003", "Text formats are ASCII/UTF-8; the parsers pass other bytes through "
                 "unexamined into names and free text, where they break the next tool.")
       for f in ("sam", "vcf", "gff3", "gtf", "fasta", "bed")],
+    *[Allowance(f, "GLB005", "A NUL byte ends a line for C readers, which lose the rest of it "
+                "without a word (in a FASTA header, a GFF3 attribute, a VCF INFO value).")
+      for f in ("sam", "vcf", "gff3", "gtf", "fasta", "bed")],
 
     # --- SAM: samtools view accepts these and stores something else than the file says ---------
     Allowance("sam", "SAM002", "FLAG above 65535 does not fit the 16-bit field; htslib keeps "
@@ -40,6 +43,8 @@ ALLOWED = [
               "quality cannot belong to any base; htslib converts it regardless."),
     Allowance("sam", "SAM012", "Clips only at the ends of a read (H outermost, then S); samtools "
               "accepts clips inside a CIGAR.", message="clip"),
+    Allowance("sam", "SAM027", "POS is at most 2147483647; htslib stores 2147483648 as the "
+              "0-based 2147483647 without a word (one more is refused).", message=r"POS 2147483648 "),
     Allowance("sam", "SAM013", "PNEXT is an integer in [0, 2^31-1]; htslib reads an empty PNEXT "
               "as 0 and lets a large one through for an unplaced mate."),
     Allowance("sam", "SAM014", "TLEN is an integer in [-2^31+1, 2^31-1]; htslib reads an empty "
@@ -88,6 +93,10 @@ ALLOWED = [
               "bcftools does not count them."),
     Allowance("vcf", "VCF017", "ALT alleles are bases, <ID>, '*', breakends or '.'; bcftools "
               "stores any text."),
+    Allowance("vcf", "VCF024", "A ## line after #CHROM; bcftools reads it as a record of an "
+              "undeclared contig when the file has no samples.", message="after the #CHROM line"),
+    Allowance("vcf", "VCF025", "An empty sample name between others; bcftools refuses only a "
+              "trailing one.", message="Empty sample name"),
     Allowance("vcf", "VCF021", "QUAL is a number or '.'; bcftools reads anything else as missing."),
     Allowance("vcf", "VCF022", "INFO and FORMAT keys are well formed, each once per record, GT "
               "first; bcftools keeps the first of a repeated key and takes GT anywhere."),
