@@ -93,8 +93,10 @@ ALLOWED = [
               "bcftools does not count them."),
     Allowance("vcf", "VCF017", "ALT alleles are bases, <ID>, '*', breakends or '.'; bcftools "
               "stores any text."),
-    Allowance("vcf", "VCF024", "A ## line after #CHROM; bcftools reads it as a record of an "
-              "undeclared contig when the file has no samples.", message="after the #CHROM line"),
+    Allowance("vcf", "VCF024", "A ## line or a second #CHROM line after #CHROM; bcftools reads "
+              "it as a record of an undeclared contig when the file has no samples."),
+    Allowance("vcf", "VCF026", "Contig names are printable, without the reserved characters, and "
+              "do not begin with '*' or '='; bcftools only warns about an invalid contig name."),
     Allowance("vcf", "VCF025", "An empty sample name between others; bcftools refuses only a "
               "trailing one.", message="Empty sample name"),
     Allowance("vcf", "VCF021", "QUAL is a number or '.'; bcftools reads anything else as missing."),
@@ -114,6 +116,8 @@ ALLOWED = [
               "or '1e5x' and ignores the rest."),
     Allowance("gff3", "FA006", "The ##FASTA section holds sequence characters; gt does not look at "
               "them."),
+    Allowance("gff3", "GFF005", "A negative end: gt resets it to 1 with a warning.",
+              message=r"> end \(-"),
     Allowance("gff3", "GFF007", "A type written 'cds' (any case) is taken as CDS and needs a phase; "
               "gt only checks the exact spelling 'CDS'.", message="for CDS feature"),
 
@@ -131,6 +135,12 @@ ALLOWED = [
               "skips."),
     Allowance("gtf", "GFF016", "gene_id on every line and transcript_id on transcript-level lines; "
               "gt skips gene, transcript and UTR lines unread."),
+    Allowance("gtf", "GFF018", "Strand and phase values gt refuses on the lines it reads; it skips "
+              "gene, transcript and UTR lines unread."),
+    Allowance("gtf", "GFF012", "One gene_id on one seqid and strand; gt compares only the lines "
+              "it reads and skips gene and transcript lines."),
+    Allowance("gtf", "GFF010", "Attributes are a key and a quoted value; gt reads an unterminated "
+              "quote to the end of the line."),
 
     # --- FASTA: samtools faidx indexes any byte as sequence -----------------------------------
     Allowance("fasta", "FA006", "Sequence characters are letters, '*', '-' and '.'; faidx counts "
@@ -138,6 +148,8 @@ ALLOWED = [
 
     # --- BED: bedtools converts the leading digits of a coordinate ('3x' -> 3, '1.5' -> 1) -----
     Allowance("bed", "BED003", "Coordinates must be integers; bedtools reads their leading digits."),
+    Allowance("bed", "BED010", "Coordinates are plain digits; bedtools refuses a '+' on the first "
+              "record, where it decides the format, and reads it on the others."),
     Allowance("bed", "BED005", "start <= end; bedtools sort holds start against end only for ends "
               "it reads as plain non-negative numbers ('-1' and '+5' pass)."),
     Allowance("bed", "BED002", "A data line of fewer than 3 columns; bedtools skips every line that "
