@@ -113,7 +113,10 @@ FileReport run_line_loop(std::string_view path, LineSource& source, const CheckO
     if (!source.last_line_is_ascii() && !is_valid_utf8(line)) [[unlikely]] {
       report_undecodable_line(ctx, Rules::kUtf8Message);
       // An error like any other: the limit bounds files of undecodable lines too.
-      if (ctx.report().errors >= options.max_errors) break;
+      if (ctx.report().errors >= options.max_errors) {
+        ctx.stopped_at_limit = true;
+        break;
+      }
       continue;
     }
 
@@ -123,7 +126,10 @@ FileReport run_line_loop(std::string_view path, LineSource& source, const CheckO
     } else {
       counted = rules.on_line(ctx, line);
     }
-    if (counted && ctx.report().errors >= options.max_errors) break;
+    if (counted && ctx.report().errors >= options.max_errors) {
+      ctx.stopped_at_limit = true;
+      break;
+    }
   }
   rules.on_end(ctx);
   ctx.findings.report().lines_scanned = ctx.line_number;

@@ -56,11 +56,13 @@ const ValidFieldCase kValidFieldCases[] = {
     {"MapqMaximum", {.mapq = "255"}},
     {"MapqZeros", {.mapq = "000"}},
     {"CigarStar", {.cigar = "*"}},
-    {"CigarMatch", {.cigar = "100M"}},
-    {"CigarClipped", {.cigar = "5S90M5S"}},
-    {"CigarZeroLength", {.cigar = "0M"}},
-    {"CigarEqualAndMismatch", {.cigar = "10=2X"}},
-    {"CigarAllOps", {.cigar = "1M2I3D4N5S6H7P8=9X"}},
+    // Without SEQ, a CIGAR's length is not held against it.
+    {"CigarMatch", {.cigar = "100M", .seq = "*", .qual = "*"}},
+    {"CigarClipped", {.cigar = "5S90M5S", .seq = "*", .qual = "*"}},
+    {"CigarZeroLength", {.cigar = "0M", .seq = "*", .qual = "*"}},
+    {"CigarEqualAndMismatch", {.cigar = "10=2X", .seq = "*", .qual = "*"}},
+    {"CigarAllOps", {.cigar = "6H5S1M2I3D4N7P8=9X", .seq = "*", .qual = "*"}},
+    {"CigarCoversSeq", {.cigar = "1S2M1I", .seq = "ACGT"}},
     {"SeqWithoutQual", {.seq = "ACGT", .qual = "*"}},
     {"NeitherSeqNorQual", {.seq = "*", .qual = "*"}},
 };
@@ -187,17 +189,16 @@ TEST(SamLinterTest, HeaderOnlyFileIsClean) {
       "\n"
       "@RG\tID:x\n"
       "@PG\tID:bwa\n"
-      "@CO\tfree text with\ttabs\n"
-      "@\n");
+      "@CO\tfree text with\ttabs\n");
   EXPECT_EQ(rows(report), std::vector<Row>{});
-  EXPECT_EQ(report.lines_scanned, 7u);
+  EXPECT_EQ(report.lines_scanned, 6u);
   EXPECT_EQ(report.format, FileFormat::Sam);
 }
 
 TEST(SamLinterTest, SeveralFaultsInStepOrder) {
   const std::string line = line_of(
       {.flag = "x", .rname = "chr9", .mapq = "300", .cigar = "4Q", .seq = "ACGT", .qual = "II"});
-  const FileReport report = lint_sam_bytes("@SQ\tSN:chr1\n" + line + "\n");
+  const FileReport report = lint_sam_bytes("@SQ\tSN:chr1\tLN:1000\n" + line + "\n");
   EXPECT_EQ(rows(report), (std::vector<Row>{{"SAM002", 2, std::nullopt},
                                             {"SAM010", 2, std::nullopt},
                                             {"SAM006", 2, std::nullopt},
@@ -240,12 +241,16 @@ const DeclarationCase kDeclarationCases[] = {
     {"Unmapped", kTwoReferences + record_at("*", "0"), {}},
     {"NoSqLines", record_at("chr3", "1"), {}},
     {"CaseSensitive", kTwoReferences + record_at("Chr1", "1"), {{"SAM010", 3, std::nullopt}}},
-    {"SeveralNamesOnOneLine", "@SQ\tSN:chr1\tSN:chr3\n" + record_at("chr3", "1"), {}},
+    // A tag twice on one header line is malformed, but each SN still declares its name.
+    {"SeveralNamesOnOneLine",
+     "@SQ\tSN:chr1\tSN:chr3\tLN:1000\n" + record_at("chr3", "1"),
+     {{"SAM020", 1, 1}}},
+    // A header line after records is malformed, but it still declares its names.
     {"RecordsBeforeSqAreNotTested",
-     record_at("chr3", "1") + "@SQ\tSN:chr1\n" + record_at("chr3", "1"),
-     {{"SAM010", 3, std::nullopt}}},
-    {"SqNeedsTab", "@SQ SN:chr1\n" + record_at("chr3", "1"), {}},
-    {"EmptyName", "@SQ\tSN:\n" + record_at("", "1"), {}},
+     record_at("chr3", "1") + "@SQ\tSN:chr1\tLN:1000\n" + record_at("chr3", "1"),
+     {{"SAM020", 2, 1}, {"SAM010", 3, std::nullopt}}},
+    {"SqNeedsTab", "@SQ SN:chr1\n" + record_at("chr3", "1"), {{"SAM020", 1, 1}}},
+    {"EmptyName", "@SQ\tSN:\tLN:1000\n" + record_at("", "1"), {{"SAM024", 1, 1}}},
 };
 
 TEST(SamLinterTest, ReferenceDeclaration) {
@@ -275,11 +280,11 @@ const OrderCase kOrderCases[] = {
     {"InvalidPosSkipsTheTest", kTwoReferences, {{"chr2", "5"}, {"chr1", "x"}, {"chr2", "6"}}, {}},
     {"PlusSignedPos", kTwoReferences, {{"chr1", "+07"}, {"chr1", "6"}}, {2}},
     {"UndeclaredLeavesStateAlone",
-     "@SQ\tSN:chr1\n@SQ\tSN:chr2\n",
+     kTwoReferences,
      {{"chr2", "5"}, {"chr9", "1"}, {"chr2", "6"}},
      {}},
     {"DuplicateSqKeepsFirstPosition",
-     "@SQ\tSN:chr1\n@SQ\tSN:chr2\n@SQ\tSN:chr1\n",
+     kTwoReferences + "@SQ\tSN:chr1\tLN:1000\n",
      {{"chr2", "5"}, {"chr1", "10"}},
      {2}},
 };
@@ -306,7 +311,7 @@ TEST(SamLinterTest, CoordinateOrder) {
 }
 
 TEST(SamLinterTest, OrderMessageShowsParsedPos) {
-  const FileReport report = lint_sam_bytes("@HD\tSO:coordinate\n" + kTwoReferences +
+  const FileReport report = lint_sam_bytes("@HD\tVN:1.6\tSO:coordinate\n" + kTwoReferences +
                                            record_at("chr2", "5") + record_at("chr1", "+07"));
   ASSERT_EQ(rows(report), (std::vector<Row>{{"SAM009", 5, std::nullopt}}));
   EXPECT_EQ(report.diagnostics[0].message,
@@ -315,10 +320,12 @@ TEST(SamLinterTest, OrderMessageShowsParsedPos) {
 }
 
 TEST(SamLinterTest, HeaderLinesTakeEffectWhereTheyAppear) {
-  const FileReport report =
-      lint_sam_bytes(kTwoReferences + record_at("chr2", "5") + record_at("chr1", "1") +
-                     "@HD\tSO:coordinate\n" + record_at("chr2", "5") + record_at("chr1", "1"));
-  EXPECT_EQ(rows(report), (std::vector<Row>{{"SAM009", 7, std::nullopt}}));
+  const FileReport report = lint_sam_bytes(kTwoReferences + record_at("chr2", "5") +
+                                           record_at("chr1", "1") + "@HD\tVN:1.6\tSO:coordinate\n" +
+                                           record_at("chr2", "5") + record_at("chr1", "1"));
+  // The late @HD line is malformed, and still takes effect for the records after it.
+  EXPECT_EQ(rows(report),
+            (std::vector<Row>{{"SAM020", 5, 1}, {"SAM020", 5, 1}, {"SAM009", 7, std::nullopt}}));
 }
 
 struct NamingCase {
@@ -344,11 +351,11 @@ const NamingCase kNamingCases[] = {
      "Inconsistent chromosome naming: RNAME '2' mixes with previously seen contig styles",
      "Unify reference contig names in SAM/BAM alignments"},
     {"UnmappedSkipped", {"*", "chr1", "*"}, std::nullopt, {}, "", ""},
-    // Issue 12: an empty RNAME is checked before any other name was.
+    // An empty RNAME (itself invalid) is checked before any other name was.
     {"EmptyRnameThenUcsc",
      {"*", "", "chr1"},
      std::nullopt,
-     {{"SAM005", 3, 1}},
+     {{"SAM024", 2, std::nullopt}, {"SAM005", 3, 1}},
      "Inconsistent chromosome naming: RNAME 'chr1' mixes with previously seen contig styles",
      "Unify reference contig names in SAM/BAM alignments"},
     {"SpecialNameExemptFromExpected", {"GL000192.1", "*", "chr1"}, ChrStyle::Ucsc, {}, "", ""},
@@ -376,7 +383,7 @@ TEST(SamLinterTest, NamingStyle) {
     const FileReport report = lint_sam_bytes(bytes, options);
     ASSERT_EQ(rows(report), c.expected);
     if (c.expected.empty()) continue;
-    const Diagnostic& d = report.diagnostics[0];
+    const Diagnostic& d = report.diagnostics.back();
     EXPECT_EQ(d.message, c.message);
     EXPECT_EQ(d.help, c.help);
     EXPECT_EQ(d.severity, Severity::Warning);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,8 @@
 #include "linters/line_loop.h"
 #include "linters/naming_style_report.h"
 #include "linters/tab_columns.h"
+#include "linters/vcf_body.h"
+#include "linters/vcf_header.h"
 #include "utils/byte_scan.h"
 #include "utils/chr/naming_style.h"
 #include "utils/parse_int.h"
@@ -42,6 +45,20 @@ struct RecordFields {
 template <std::size_t Max>
 RecordFields split_record(std::string_view line, const TabOffsets<Max>& tabs) {
   return {tab_column(line, tabs, 0), tab_column(line, tabs, 1), tab_column(line, tabs, 3)};
+}
+
+// "v4.4", "v4.5", "v5.0", ...: a version from 4.4 on.
+bool declares_version_from_4_4(std::string_view version) {
+  if (!version.starts_with('v')) return false;
+  version.remove_prefix(1);
+  const std::size_t dot = version.find('.');
+  std::uint64_t major = 0;
+  std::uint64_t minor = 0;
+  if (dot == std::string_view::npos || !read_u64(version.substr(0, dot), major) ||
+      !read_u64(version.substr(dot + 1), minor)) {
+    return false;
+  }
+  return major > 4 || (major == 4 && minor >= 4);
 }
 
 bool is_reference_base(char c) {
@@ -83,7 +100,11 @@ class VcfRules {
     if (line.starts_with("##")) {
       if (ctx.line_number == 1 && line.starts_with(kFileformatPrefix)) {
         fileformat_declared_ = true;
+        if (declares_version_from_4_4(line.substr(kFileformatPrefix.size()))) {
+          body_.allow_genotype_phase_prefix();
+        }
       }
+      check_meta_line(ctx, line);
       return false;
     }
     if (line.front() == '#') {
@@ -95,7 +116,8 @@ class VcfRules {
   }
 
   void on_end(LintContext& ctx) {
-    if (column_header_seen_) return;
+    // A stop at the error limit leaves the rest of the file unread: the header may follow.
+    if (column_header_seen_ || ctx.stopped_at_limit) return;
     // The TABs in this message are real TAB characters.
     ctx.add({.rule = rule("VCF002"),
              .severity = Severity::Error,
@@ -138,6 +160,30 @@ class VcfRules {
       }
     }
     column_header_seen_ = true;
+    if (tabs + 1 >= kMandatoryColumns) {
+      body_.set_header_columns(tabs + 1);
+      if (const auto repeated = header_.read_samples(line)) {
+        ctx.add({.rule = rule("VCF010"),
+                 .severity = Severity::Error,
+                 .col = 1,
+                 .content = line,
+                 .help = "Give every sample column of the #CHROM line its own name"},
+                "Duplicate sample name '{}' in the #CHROM line", *repeated);
+      }
+    }
+  }
+
+  void check_meta_line(LintContext& ctx, std::string_view line) {
+    const auto fault = header_.read_meta_line(line);
+    if (!fault) return;
+    const std::string_view kind = line.substr(2, line.find('=') - 2);
+    ctx.add({.rule = rule("VCF016"),
+             .severity = Severity::Warning,
+             .col = 1,
+             .content = line,
+             .help = "##INFO and ##FORMAT lines hold <ID=,Number=,Type=,Description=\"\">, "
+                     "##FILTER <ID=,Description=\"\">, ##contig <ID=> and an optional length"},
+            "Malformed ##{} meta-information line: {}", kind, *fault);
   }
 
   void check_record(LintContext& ctx, std::string_view line, const Tabs& tab_offsets) {
@@ -163,8 +209,9 @@ class VcfRules {
 
     const RecordFields fields = split_record(line, tab_offsets);
     check_naming(ctx, line, fields.chrom);
-    check_position(ctx, line, fields);
+    const std::optional<std::uint64_t> pos = check_position(ctx, line, fields);
     check_ref(ctx, line, fields.ref);
+    body_.check(ctx, line, tab_offsets, fields.chrom, pos);
   }
 
   void check_naming(LintContext& ctx, std::string_view line, std::string_view chrom) {
@@ -178,15 +225,19 @@ class VcfRules {
   }
 
   // A record after one of the same contig with a larger POS, the common case, stays inline.
-  void check_position(LintContext& ctx, std::string_view line, const RecordFields& fields) {
+  // Returns the POS when it is a valid one.
+  std::optional<std::uint64_t> check_position(LintContext& ctx, std::string_view line,
+                                              const RecordFields& fields) {
     std::uint64_t pos;
     const bool readable = read_u64(fields.pos, pos);
     if (readable && pos != 0 && pos >= prev_pos_ && same_bytes(fields.chrom, prev_contig_))
         [[likely]] {
       prev_pos_ = pos;
-      return;
+      return pos;
     }
     check_other_position(ctx, line, fields, readable, pos);
+    if (!readable || pos == 0) return std::nullopt;
+    return pos;
   }
 
   [[gnu::noinline]] void check_other_position(LintContext& ctx, std::string_view line,
@@ -264,6 +315,8 @@ class VcfRules {
     }
   }
 
+  VcfHeader header_;
+  VcfBodyChecker body_{header_};
   bool fileformat_declared_ = false;
   bool column_header_seen_ = false;
   NamingStyleState naming_style_;

@@ -319,10 +319,11 @@ TEST(VcfLinterTest, ErrorLimit) {
   EXPECT_EQ(rows(report), (std::vector<Row>{{"VCF002", 2, 1}, {"VCF009", 3, std::nullopt}}));
   EXPECT_EQ(report.lines_scanned, 4u);
 
-  // The end-of-input check still runs after an early stop.
+  // A stop at the limit is not the end of the file: the header line that follows is not
+  // called missing.
   report =
       lint(std::string(kFileformat) + rec("chr1", "x") + std::string(kColumns), std::nullopt, 1);
-  EXPECT_EQ(rows(report), (std::vector<Row>{{"VCF003", 2, 6}, {"VCF002", 1, 1}}));
+  EXPECT_EQ(rows(report), (std::vector<Row>{{"VCF003", 2, 6}}));
   EXPECT_EQ(report.lines_scanned, 2u);
 
   // With a limit of 0 reading stops after the first record, clean or not.

@@ -434,13 +434,13 @@ TEST(CheckCliTest, SelectedRulesAloneAreReportedAndCounted) {
 
   // An unknown code or prefix is a usage error that names the valid codes.
   for (const char* option : {"--select", "--ignore"}) {
-    const auto unknown = run_seqvet({"check", option, "VCF004,VCF010", "calls.vcf"}, dir.path());
+    const auto unknown = run_seqvet({"check", option, "VCF004,VCF099", "calls.vcf"}, dir.path());
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.out, "");
     EXPECT_EQ(unknown.err,
               std::string(option) +
-                  ": 'VCF010' is not a rule code or a prefix of one; valid codes: VCF001-VCF009, "
-                  "FQ001-FQ006, FA001-FA006, BED001-BED008, GFF001-GFF008, SAM001-SAM010, "
+                  ": 'VCF099' is not a rule code or a prefix of one; valid codes: VCF001-VCF022, "
+                  "FQ001-FQ006, FA001-FA008, BED001-BED008, GFF001-GFF017, SAM001-SAM025, "
                   "GLB001-GLB004 (a prefix such as BED or GLB00 selects every code it begins; "
                   "`seqvet rules` lists them)\nRun with --help for more information.\n");
   }

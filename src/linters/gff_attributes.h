@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string_view>
+
+namespace seqvet {
+
+// What the attributes column of a GFF3 feature holds, read in one pass.
+struct Gff3Attributes {
+  std::string_view id;            // the ID value, or empty
+  std::string_view parents;       // the Parent value (comma-separated IDs), or empty
+  std::string_view derives_from;  // the Derives_from value, or empty
+  bool circular = false;          // Is_circular=true
+  // The first fault: the offending tag=value text and why it is wrong (a static text), or
+  // empty. A repeated tag is named in `repeated_tag` instead.
+  std::string_view fault_text;
+  std::string_view fault_reason;
+  std::string_view repeated_tag;
+};
+
+// Reads "tag=value;tag=value;..." ('.' alone: no attributes). Each non-empty piece between
+// semicolons must hold exactly one '=' with a tag before it and a value after it; a tag may not
+// repeat; Target has 3 or 4 space-separated entries.
+Gff3Attributes read_gff3_attributes(std::string_view column);
+
+// Whether the GTF attributes column (key "value"; key "value"; ...) has the key `key`.
+bool gtf_has_attribute(std::string_view column, std::string_view key);
+
+}  // namespace seqvet
