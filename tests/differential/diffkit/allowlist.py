@@ -159,9 +159,17 @@ ALLOWED = [
 ]
 
 
+# A line with bytes the parsers cut or pass through (an allowed GLB003 or GLB005) may get more
+# errors from the same bytes; those follow from the first and are not judged on their own.
+ENCODING_CODES = {"GLB003", "GLB005"}
+
+
 def unexplained_errors(fmt, diagnostics):
     """The error diagnostics no allowance covers."""
-    return [d for d in diagnostics if d["severity"] == "Error" and not any(a.covers(fmt, d) for a in ALLOWED)]
+    allowed = [d for d in diagnostics if d["severity"] == "Error" and any(a.covers(fmt, d) for a in ALLOWED)]
+    encoding_lines = {d["line_number"] for d in allowed if d["code"] in ENCODING_CODES}
+    return [d for d in diagnostics if d["severity"] == "Error" and d not in allowed
+            and d["line_number"] not in encoding_lines]
 
 
 def explaining(fmt, diagnostic):
