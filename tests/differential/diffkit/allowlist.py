@@ -41,6 +41,8 @@ ALLOWED = [
               "without a word."),
     Allowance("sam", "SAM008", "QUAL given while SEQ is '*', or QUAL outside Phred+33: the "
               "quality cannot belong to any base; htslib converts it regardless."),
+    Allowance("sam", "SAM007", "A CIGAR is '*' or length/operation pairs; htslib reads a CIGAR "
+              "that begins with '*' as '*' on an unmapped read.", message=r"CIGAR string '\*."),
     Allowance("sam", "SAM012", "Clips only at the ends of a read (H outermost, then S); samtools "
               "accepts clips inside a CIGAR.", message="clip"),
     Allowance("sam", "SAM027", "POS is at most 2147483647; htslib stores 2147483648 as the "

@@ -53,8 +53,9 @@ class Oracle:
             return Verdict(False, "timeout", crashed=True)
         # The scratch path says nothing about the fault; reports show the file name only.
         message = proc.stderr.decode("utf-8", "replace").replace(judged, os.path.basename(path))
-        if proc.returncode == -signal.SIGABRT:
+        if proc.returncode == -signal.SIGABRT and "This is a bug" not in message:
             # bedtools ends on an uncaught exception for a coordinate it cannot convert: it gave up.
+            # A failed assertion that gt itself calls a bug says nothing about the file.
             return Verdict(True, f"aborted: {message.strip()[:300]}")
         if proc.returncode < 0:
             return Verdict(False, f"killed by signal {-proc.returncode}: {message.strip()[:300]}", crashed=True)
