@@ -3,7 +3,7 @@
 Messages the tools print with a zero exit ("[W::...]" warnings, gt's "skipping line") are not
 refusals. A tool killed by a signal or timing out gives no verdict (bcftools exits with 255 on a
 header it cannot parse: that is a refusal), except an abort, which is the tool giving up on the
-input.
+input, unless the tool says the failed assertion is a bug of its own (gt does).
 """
 
 import os
