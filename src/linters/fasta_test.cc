@@ -123,7 +123,10 @@ TEST(FastaLinterTest, SequenceLinesAcrossTheReadBuffer) {
     }
     if (c.line_start > text.size()) {
       ASSERT_GE(c.line_start - text.size(), 3u);
-      text += ">" + std::string(c.line_start - text.size() - 2, 'p') + "\n";
+      const std::size_t padding = c.line_start - text.size() - 2;
+      text += '>';
+      text.append(padding, 'p');
+      text += '\n';
       ++line_number;
     }
     ASSERT_EQ(text.size(), c.line_start);
