@@ -193,7 +193,7 @@ struct GffRules {
 
   void start_fasta(LintContext& ctx, std::uint64_t first_line) {
     resolve_references(ctx);
-    fasta.emplace(first_line);
+    fasta.emplace(first_line, false);
   }
 
   void read_sequence_region(LintContext& ctx, std::string_view line) {
@@ -239,8 +239,13 @@ struct GffRules {
     if (ctx.undecodable_lines != 0) pending.clear();
     for (const PendingReference& reference : pending) {
       const GffIdIndex::Found found = ids.find(reference.hash);
-      if (found.existed && found.tags.block == block) continue;
       const std::string_view name(pending_names.data() + reference.name_start, reference.name_size);
+      if (found.existed && found.tags.block == block) {
+        if (reference.parent && found.tags.seqid != reference.seqid_tag) {
+          report_parent_seqid(ctx, reference.line, std::nullopt, name);
+        }
+        continue;
+      }
       ctx.add({.rule = rule("GFF011"),
                .severity = Severity::Error,
                .line = reference.line,
