@@ -1,0 +1,105 @@
+#include "cli/check_command.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <CLI/CLI.hpp>
+
+#include "diagnostics/file_format.h"
+#include "diagnostics/rule_selection.h"
+#include "utils/chr/chr_style.h"
+#include "utils/parse_int.h"
+
+namespace seqvet {
+
+std::optional<std::uint64_t> parse_max_errors(std::string_view text) { return parse_u64(text); }
+
+CLI::App* define_check_command(CLI::App& app, CheckArguments& typed) {
+  CLI::App* check =
+      app.add_subcommand("check", "Lint and validate one or more biological files or directories");
+  check->add_option("FILES", typed.files, "Files or directories to check")
+      ->required()
+      ->type_name("FILES");
+  const std::vector<std::string> format_names = cli_names(kFileFormats);
+  check
+      ->add_option(
+          "-f,--format", typed.format,
+          fmt::format("Format to assume for all input files ({})", fmt::join(format_names, ", ")))
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember(format_names));
+  check
+      ->add_option("--chr-style", typed.chr_style,
+                   fmt::format("Expected chromosome naming style ({})", chr_style_examples()))
+      ->type_name("CHR_STYLE")
+      ->check(CLI::IsMember(cli_names(kChrStyles)));
+  check
+      ->add_option("--max-errors", typed.max_errors,
+                   "Maximum errors to display per file before stopping (default: 50)")
+      ->type_name("MAX_ERRORS")
+      ->default_str("50")
+      ->check(CLI::Validator(
+          [](std::string& value) -> std::string {
+            return parse_max_errors(value) ? std::string()
+                                           : "'" + value + "' is not an unsigned 64-bit integer";
+          },
+          "UINT64"));
+  const std::vector<std::string> output_format_names = cli_names(kOutputFormats);
+  typed.output_format = kOutputFormats.front().cli_name;
+  check
+      ->add_option("--output-format", typed.output_format,
+                   fmt::format("Output format ({})", fmt::join(output_format_names, ", ")))
+      ->type_name("OUTPUT_FORMAT")
+      ->default_str(typed.output_format)
+      ->check(CLI::IsMember(output_format_names));
+  check->add_flag("-q,--quiet", typed.quiet,
+                  "Quiet mode (only return exit code: 0 = clean, 1 = errors)");
+  check
+      ->add_option("--select", typed.select,
+                   "Report only these rules: comma-separated codes or prefixes (VCF003, BED, "
+                   "GLB00); repeatable")
+      ->type_name("CODES")
+      ->allow_extra_args(false);  // one value per occurrence: never takes the FILES
+  check
+      ->add_option("--ignore", typed.ignore,
+                   "Do not report these rules: comma-separated codes or prefixes; repeatable")
+      ->type_name("CODES")
+      ->allow_extra_args(false);  // one value per occurrence: never takes the FILES
+  check->add_flag("--strict", typed.strict,
+                  "Exit with status 1 on warnings too, not only on errors");
+  add_threads_option(check, typed.threads,
+                     "Number of files checked at once (default: number of processors)");
+  return check;
+}
+
+std::expected<CheckCommand, ParseExit> to_check_command(const CheckArguments& typed) {
+  CheckCommand command;
+  command.files = typed.files;
+  command.options.max_errors = *parse_max_errors(typed.max_errors);
+  if (auto failure = take_named(kFileFormats, "--format", typed.format, command.options.format)) {
+    return std::unexpected(*failure);
+  }
+  if (auto failure =
+          take_named(kChrStyles, "--chr-style", typed.chr_style, command.options.chr_style)) {
+    return std::unexpected(*failure);
+  }
+  if (auto failure = take_named(kOutputFormats, "--output-format", typed.output_format,
+                                command.output_format)) {
+    return std::unexpected(*failure);
+  }
+  command.options.quiet = typed.quiet;
+  for (const auto& [name, values] :
+       {std::pair{"--select", &typed.select}, {"--ignore", &typed.ignore}}) {
+    for (const std::string& item : list_items(*values)) {
+      if (auto message = unknown_rule_message(item); !message.empty()) {
+        return std::unexpected(usage_error(fmt::format("{}: {}", name, message)));
+      }
+    }
+  }
+  command.options.rules =
+      *RuleSelection::from_lists(list_items(typed.select), list_items(typed.ignore));
+  command.options.threads = threads_value(typed.threads);
+  command.strict = typed.strict;
+  return command;
+}
+
+}  // namespace seqvet
