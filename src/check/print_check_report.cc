@@ -1,34 +1,65 @@
 #include "check/print_check_report.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "diagnostics/rule_catalogue.h"
 #include "output/compact_report.h"
+#include "output/github_report.h"
 #include "output/json_report.h"
+#include "output/rule_statistics.h"
+#include "output/sarif_report.h"
+#include "output/style.h"
 #include "output/text_report.h"
+#include "output/write_all.h"
+#include "rules/rule_explanation.h"
 
 namespace seqvet {
 namespace {
 
+// Writes every finding of the run with `write_one`.
+template <class WriteOne>
+std::expected<void, IoError> write_each(std::FILE* out, const CheckSummary& summary,
+                                        WriteOne&& write_one) {
+  for (const auto& report : summary.file_reports) {
+    for (const auto& d : report.diagnostics) {
+      if (auto written = write_one(out, d); !written) return written;
+    }
+  }
+  return {};
+}
+
+std::expected<void, IoError> write_sarif(std::FILE* out, const CheckSummary& summary) {
+  std::vector<std::string> help;
+  help.reserve(RULE_CATALOGUE.size());
+  for (const RuleInfo& rule : RULE_CATALOGUE) help.push_back(rule_explanation_text(rule, false));
+  std::error_code error;
+  const std::string current = std::filesystem::current_path(error).string();
+  return write_sarif_report(out, summary, SarifContext{current, SEQVET_VERSION, help});
+}
+
 std::expected<void, IoError> write_report(std::FILE* out, const CheckSummary& summary,
-                                          OutputFormat format) {
-  switch (format) {
+                                          const ReportChoice& choice) {
+  if (choice.statistics) {
+    const auto counts = count_findings_by_rule(summary);
+    return write_all(out, choice.format == OutputFormat::Json
+                              ? statistics_json(counts)
+                              : statistics_text(counts, color_enabled()));
+  }
+  switch (choice.format) {
     case OutputFormat::Text:
-      for (const auto& report : summary.file_reports) {
-        for (const auto& d : report.diagnostics) {
-          if (auto written = write_text_diagnostic(out, d); !written) return written;
-        }
-      }
+      if (auto written = write_each(out, summary, write_text_diagnostic); !written) return written;
       return write_text_summary(out, summary);
     case OutputFormat::Compact:
-      for (const auto& report : summary.file_reports) {
-        for (const auto& d : report.diagnostics) {
-          if (auto written = write_compact_diagnostic(out, d); !written) return written;
-        }
-      }
-      return {};
+      return write_each(out, summary, write_compact_diagnostic);
     case OutputFormat::Json:
       return write_json_report(out, summary);
+    case OutputFormat::Sarif:
+      return write_sarif(out, summary);
+    case OutputFormat::Github:
+      return write_each(out, summary, write_github_annotation);
   }
   return {};
 }
@@ -41,13 +72,16 @@ std::expected<void, IoError> flush(std::FILE* out) {
 
 }  // namespace
 
-std::expected<int, IoError> print_check_report(const CheckSummary& summary, OutputFormat format,
-                                               bool quiet, bool strict) {
-  const bool failed = summary.total_errors > 0 || (strict && summary.total_warnings > 0);
-  const int status = failed ? 1 : 0;
-  if (quiet) return status;
-  auto written = write_report(stdout, summary, format);
-  if (written) written = flush(stdout);
+int check_status(const CheckSummary& summary, bool strict) {
+  return summary.total_errors > 0 || (strict && summary.total_warnings > 0) ? 1 : 0;
+}
+
+std::expected<int, IoError> print_check_report(const CheckSummary& summary,
+                                               const ReportChoice& choice, std::FILE* out) {
+  const int status = check_status(summary, choice.strict);
+  if (choice.quiet) return status;
+  auto written = write_report(out, summary, choice);
+  if (written) written = flush(out);
   if (!written && written.error().errnum != EPIPE) return std::unexpected(written.error());
   return status;
 }

@@ -66,6 +66,8 @@ CLI::App* define_check_command(CLI::App& app, CheckArguments& typed) {
       ->allow_extra_args(false);  // one value per occurrence: never takes the FILES
   check->add_flag("--strict", typed.strict,
                   "Exit with status 1 on warnings too, not only on errors");
+  check->add_flag("--statistics", typed.statistics,
+                  "Print how many findings each rule has, most first, instead of the findings");
   add_threads_option(check, typed.threads,
                      "Number of files checked at once (default: number of processors)");
   return check;
@@ -99,6 +101,14 @@ std::expected<CheckCommand, ParseExit> to_check_command(const CheckArguments& ty
       *RuleSelection::from_lists(list_items(typed.select), list_items(typed.ignore));
   command.options.threads = threads_value(typed.threads);
   command.strict = typed.strict;
+  command.statistics = typed.statistics;
+  if (command.statistics && (command.output_format == OutputFormat::Sarif ||
+                             command.output_format == OutputFormat::Github)) {
+    return std::unexpected(usage_error(
+        fmt::format("error: --statistics cannot be used with --output-format {}; it prints "
+                    "text, or JSON with --output-format json",
+                    typed.output_format)));
+  }
   return command;
 }
 

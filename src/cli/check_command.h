@@ -19,7 +19,8 @@ struct CheckCommand {
   std::vector<std::string> files;  // raw paths in command-line order
   CheckOptions options;
   OutputFormat output_format = OutputFormat::Text;
-  bool strict = false;  // warnings also make the exit status 1
+  bool strict = false;      // warnings also make the exit status 1
+  bool statistics = false;  // per-rule counts instead of the findings
 };
 
 // What the parser fills for `check`, as it is typed.
@@ -33,6 +34,7 @@ struct CheckArguments {
   std::vector<std::string> select;
   std::vector<std::string> ignore;
   bool strict = false;
+  bool statistics = false;
   std::string threads;
 };
 

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "cli/version_text.h"
+
 namespace seqvet {
 namespace {
 
@@ -86,7 +88,7 @@ ParsedCommand either(std::expected<Command, ParseExit>&& converted) {
 
 ParsedCommand parse_command_line(int argc, const char* const* argv) {
   CLI::App app(long_help_requested(argc, argv) ? kLongAbout : kAbout, "seqvet");
-  app.set_version_flag("-V,--version", "seqvet " SEQVET_VERSION, "Print version");
+  app.set_version_flag("-V,--version", version_text(), "Print version");
   app.set_help_flag("-h,--help", "Print help");
   app.require_subcommand(1);
   app.fallthrough(false);
@@ -96,7 +98,8 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
   CLI::App* check = define_check_command(app, check_arguments);
   FixArguments fix_arguments;
   CLI::App* fix = define_fix_command(app, fix_arguments);
-  CLI::App* rules = app.add_subcommand("rules", "List all available linter rules and error codes");
+  std::vector<std::string> rule_codes;
+  CLI::App* rules = define_rules_command(app, rule_codes);
 
   std::string help_topic;
   CLI::App* help =
@@ -123,7 +126,7 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
 
   if (*check) return either(to_check_command(check_arguments));
   if (*fix) return either(to_fix_command(*fix, fix_arguments));
-  if (*rules) return RulesCommand{};
+  if (*rules) return either(to_rules_command(rule_codes));
   // help [COMMAND]
   // App::help() would describe the selected "help" subcommand itself; format the target directly.
   if (help_topic.empty()) {

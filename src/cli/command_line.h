@@ -5,10 +5,9 @@
 #include "cli/check_command.h"
 #include "cli/fix_command.h"
 #include "cli/parse_support.h"
+#include "cli/rules_command.h"
 
 namespace seqvet {
-
-struct RulesCommand {};
 
 using ParsedCommand = std::variant<CheckCommand, FixCommand, RulesCommand, ParseExit>;
 

@@ -14,6 +14,7 @@
 #include "fixer/run_fix.h"
 #include "output/escape_controls.h"
 #include "output/style.h"
+#include "rules/rule_explanation.h"
 #include "rules/rule_index.h"
 #include "utils/path_text.h"
 
@@ -48,8 +49,8 @@ int run_check_command(const CheckCommand& command) {
     // a pipeline would otherwise pass unnoticed.
     write_stderr(no_files_note(command.files));
   }
-  auto status =
-      print_check_report(*summary, command.output_format, command.options.quiet, command.strict);
+  auto status = print_check_report(*summary, ReportChoice{command.output_format, command.statistics,
+                                                          command.options.quiet, command.strict});
   if (!status) {
     write_stderr(fmt::format("{} Failed to write report: {}\n", paint("Error:", kBoldRed),
                              status.error().text));
@@ -75,8 +76,9 @@ int run_fix_command(const FixCommand& command) {
   return 0;
 }
 
-int run_rules_command() {
-  auto printed = print_rule_index(stdout);
+int run_rules_command(const RulesCommand& command) {
+  auto printed = command.explain.empty() ? print_rule_index(stdout)
+                                         : print_rule_explanations(stdout, command.explain);
   if (!printed) {
     write_stderr(fmt::format("Error printing rules: {}\n", printed.error().text));
     return 1;
@@ -100,7 +102,7 @@ int run_entry(int argc, char** argv) {
     }
     if (auto* check = std::get_if<CheckCommand>(&parsed)) return run_check_command(*check);
     if (auto* fix = std::get_if<FixCommand>(&parsed)) return run_fix_command(*fix);
-    return run_rules_command();
+    return run_rules_command(std::get<RulesCommand>(parsed));
   } catch (const std::exception& e) {
     write_stderr(fmt::format("{} {}\n", paint("Error:", kBoldRed), e.what()));
     return 1;

@@ -32,7 +32,7 @@ TEST(CommandLineCliTest, HelpAndVersionGoToStandardOutput) {
       {{"help"}, "rules"},
       {{"help", "fix"}, "Do not convert CRLF line endings"},
       {{"check", "--help"}, "Maximum errors to display per file before stopping (default: 50)"},
-      {{"check", "-h"}, "{text,compact,json}"},
+      {{"check", "-h"}, "{text,compact,json,sarif,github}"},
       {{"fix", "-h"}, "Modify file in-place atomically"},
       {{"-V"}, "seqvet 0.2.0"},
       {{"--version"}, "seqvet 0.2.0"},
@@ -88,7 +88,7 @@ TEST(CommandLineCliTest, InstallLaysOutBinaryManPageAndCompletion) {
       run_script(dir, std::string("DESTDIR=\"$PWD/root\" cmake --install '") + SEQVET_BUILD_DIR +
                           "' --prefix /opt/sv >/dev/null\n"
                           "find root -type f | sort\n"
-                          "root/opt/sv/bin/seqvet --version\n"
+                          "root/opt/sv/bin/seqvet --version | head -1\n"
                           "bash -n root/opt/sv/share/bash-completion/completions/seqvet\n");
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out,
