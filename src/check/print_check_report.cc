@@ -19,13 +19,13 @@
 namespace seqvet {
 namespace {
 
-// Writes every finding of the run with `write_one`.
-template <class WriteOne>
+// Writes the text `render(d)` of every finding of the run.
+template <class Render>
 std::expected<void, IoError> write_each(std::FILE* out, const CheckSummary& summary,
-                                        WriteOne&& write_one) {
+                                        Render&& render) {
   for (const auto& report : summary.file_reports) {
     for (const auto& d : report.diagnostics) {
-      if (auto written = write_one(out, d); !written) return written;
+      if (auto written = write_all(out, render(d)); !written) return written;
     }
   }
   return {};
@@ -42,24 +42,30 @@ std::expected<void, IoError> write_sarif(std::FILE* out, const CheckSummary& sum
 
 std::expected<void, IoError> write_report(std::FILE* out, const CheckSummary& summary,
                                           const ReportChoice& choice) {
+  // Styles and escapes are for a person at a terminal: only standard output may go to one.
+  const bool color = out == stdout && color_enabled();
+  const bool terminal = out == stdout && stdout_is_terminal();
   if (choice.statistics) {
     const auto counts = count_findings_by_rule(summary);
-    return write_all(out, choice.format == OutputFormat::Json
-                              ? statistics_json(counts)
-                              : statistics_text(counts, color_enabled()));
+    return write_all(out, choice.format == OutputFormat::Json ? statistics_json(counts)
+                                                              : statistics_text(counts, color));
   }
   switch (choice.format) {
-    case OutputFormat::Text:
-      if (auto written = write_each(out, summary, write_text_diagnostic); !written) return written;
-      return write_text_summary(out, summary);
+    case OutputFormat::Text: {
+      auto written = write_each(
+          out, summary, [&](const Diagnostic& d) { return text_diagnostic(d, color, terminal); });
+      if (!written) return written;
+      return write_all(out, text_summary(summary, color));
+    }
     case OutputFormat::Compact:
-      return write_each(out, summary, write_compact_diagnostic);
+      return write_each(out, summary,
+                        [&](const Diagnostic& d) { return compact_diagnostic(d, terminal); });
     case OutputFormat::Json:
       return write_json_report(out, summary);
     case OutputFormat::Sarif:
       return write_sarif(out, summary);
     case OutputFormat::Github:
-      return write_each(out, summary, write_github_annotation);
+      return write_each(out, summary, github_annotation);
   }
   return {};
 }

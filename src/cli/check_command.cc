@@ -43,16 +43,7 @@ CLI::App* define_check_command(CLI::App& app, CheckArguments& typed) {
                                            : "'" + value + "' is not an unsigned 64-bit integer";
           },
           "UINT64"));
-  const std::vector<std::string> output_format_names = cli_names(kOutputFormats);
-  typed.output_format = kOutputFormats.front().cli_name;
-  check
-      ->add_option("--output-format", typed.output_format,
-                   fmt::format("Output format ({})", fmt::join(output_format_names, ", ")))
-      ->type_name("OUTPUT_FORMAT")
-      ->default_str(typed.output_format)
-      ->check(CLI::IsMember(output_format_names));
-  check->add_flag("-q,--quiet", typed.quiet,
-                  "Quiet mode (only return exit code: 0 = clean, 1 = errors)");
+  add_report_options(check, typed.report, kOutputFormats.front().cli_name);
   check
       ->add_option("--select", typed.select,
                    "Report only these rules: comma-separated codes or prefixes (VCF003, BED, "
@@ -64,10 +55,6 @@ CLI::App* define_check_command(CLI::App& app, CheckArguments& typed) {
                    "Do not report these rules: comma-separated codes or prefixes; repeatable")
       ->type_name("CODES")
       ->allow_extra_args(false);  // one value per occurrence: never takes the FILES
-  check->add_flag("--strict", typed.strict,
-                  "Exit with status 1 on warnings too, not only on errors");
-  check->add_flag("--statistics", typed.statistics,
-                  "Print how many findings each rule has, most first, instead of the findings");
   add_threads_option(check, typed.threads,
                      "Number of files checked at once (default: number of processors)");
   return check;
@@ -84,11 +71,10 @@ std::expected<CheckCommand, ParseExit> to_check_command(const CheckArguments& ty
           take_named(kChrStyles, "--chr-style", typed.chr_style, command.options.chr_style)) {
     return std::unexpected(*failure);
   }
-  if (auto failure = take_named(kOutputFormats, "--output-format", typed.output_format,
-                                command.output_format)) {
-    return std::unexpected(*failure);
-  }
-  command.options.quiet = typed.quiet;
+  auto report = to_report_choice(typed.report);
+  if (!report) return std::unexpected(report.error());
+  command.report = *report;
+  command.options.quiet = command.report.quiet;
   for (const auto& [name, values] :
        {std::pair{"--select", &typed.select}, {"--ignore", &typed.ignore}}) {
     for (const std::string& item : list_items(*values)) {
@@ -100,15 +86,6 @@ std::expected<CheckCommand, ParseExit> to_check_command(const CheckArguments& ty
   command.options.rules =
       *RuleSelection::from_lists(list_items(typed.select), list_items(typed.ignore));
   command.options.threads = threads_value(typed.threads);
-  command.strict = typed.strict;
-  command.statistics = typed.statistics;
-  if (command.statistics && (command.output_format == OutputFormat::Sarif ||
-                             command.output_format == OutputFormat::Github)) {
-    return std::unexpected(usage_error(
-        fmt::format("error: --statistics cannot be used with --output-format {}; it prints "
-                    "text, or JSON with --output-format json",
-                    typed.output_format)));
-  }
   return command;
 }
 

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "check/output_format.h"
+#include "check/print_check_report.h"
 #include "cli/parse_support.h"
+#include "cli/report_options.h"
 #include "linters/check_options.h"
 
 namespace CLI {
@@ -18,9 +19,7 @@ namespace seqvet {
 struct CheckCommand {
   std::vector<std::string> files;  // raw paths in command-line order
   CheckOptions options;
-  OutputFormat output_format = OutputFormat::Text;
-  bool strict = false;      // warnings also make the exit status 1
-  bool statistics = false;  // per-rule counts instead of the findings
+  ReportChoice report;  // its `quiet` is also that of `options`
 };
 
 // What the parser fills for `check`, as it is typed.
@@ -29,12 +28,9 @@ struct CheckArguments {
   std::string format;
   std::string chr_style;
   std::string max_errors = "50";
-  std::string output_format;
-  bool quiet = false;
+  ReportArguments report;
   std::vector<std::string> select;
   std::vector<std::string> ignore;
-  bool strict = false;
-  bool statistics = false;
   std::string threads;
 };
 

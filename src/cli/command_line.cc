@@ -18,7 +18,7 @@ constexpr const char* kLongAbout =
     "SeqVet inspects FASTA, FASTQ, VCF, BED, GFF, GTF, and SAM files for formatting errors, "
     "syntax violations, and coordinate inconsistencies, with automatic fixing capabilities.";
 
-constexpr std::array<std::string_view, 4> kSubcommands = {"check", "fix", "rules", "help"};
+constexpr std::array<std::string_view, 5> kSubcommands = {"check", "fix", "rules", "merge", "help"};
 
 // Help lists each positional once, by its value name ("FILES...", "FILE").
 class Formatter : public CLI::Formatter {
@@ -63,7 +63,7 @@ ParseExit unknown_subcommand(std::string_view name) {
   if (!closest.empty()) {
     message += fmt::format("; did you mean '{}'?", closest);
   } else {
-    message += "; the subcommands are check, fix, rules and help";
+    message += "; the subcommands are check, fix, rules, merge and help";
   }
   return usage_error(message);
 }
@@ -100,6 +100,8 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
   CLI::App* fix = define_fix_command(app, fix_arguments);
   std::vector<std::string> rule_codes;
   CLI::App* rules = define_rules_command(app, rule_codes);
+  MergeArguments merge_arguments;
+  CLI::App* merge = define_merge_command(app, merge_arguments);
 
   std::string help_topic;
   CLI::App* help =
@@ -127,13 +129,14 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
   if (*check) return either(to_check_command(check_arguments));
   if (*fix) return either(to_fix_command(*fix, fix_arguments));
   if (*rules) return either(to_rules_command(rule_codes));
+  if (*merge) return either(to_merge_command(*merge, merge_arguments));
   // help [COMMAND]
   // App::help() would describe the selected "help" subcommand itself; format the target directly.
   if (help_topic.empty()) {
     return ParseExit{0, app.get_formatter()->make_help(&app, "seqvet", CLI::AppFormatMode::Normal),
                      ""};
   }
-  for (CLI::App* sub : {check, fix, rules}) {
+  for (CLI::App* sub : {check, fix, rules, merge}) {
     if (sub->get_name() == help_topic) {
       return ParseExit{0,
                        sub->get_formatter()->make_help(sub, "seqvet " + sub->get_name(),

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <exception>
 
+#include "check/merge_reports.h"
 #include "check/print_check_report.h"
 #include "check/run_check.h"
 #include "cli/command_line.h"
+#include "cli/report_file.h"
 #include "fixer/fix_summary.h"
 #include "fixer/run_fix.h"
 #include "output/escape_controls.h"
@@ -49,8 +51,7 @@ int run_check_command(const CheckCommand& command) {
     // a pipeline would otherwise pass unnoticed.
     write_stderr(no_files_note(command.files));
   }
-  auto status = print_check_report(*summary, ReportChoice{command.output_format, command.statistics,
-                                                          command.options.quiet, command.strict});
+  auto status = print_check_report(*summary, command.report);
   if (!status) {
     write_stderr(fmt::format("{} Failed to write report: {}\n", paint("Error:", kBoldRed),
                              status.error().text));
@@ -86,6 +87,23 @@ int run_rules_command(const RulesCommand& command) {
   return 0;
 }
 
+int run_merge_command(const MergeCommand& command) {
+  auto merged = merge_json_reports(command.reports);
+  if (!merged) {
+    write_stderr(fmt::format("{} Failed to merge reports: {}\n", paint("Error:", kBoldRed),
+                             merged.error().text));
+    return 1;
+  }
+  auto status = command.output ? write_report_file(*command.output, *merged, command.report)
+                               : print_check_report(*merged, command.report);
+  if (!status) {
+    write_stderr(fmt::format("{} Failed to write report: {}\n", paint("Error:", kBoldRed),
+                             status.error().text));
+    return 1;
+  }
+  return *status;
+}
+
 }  // namespace
 
 int run_entry(int argc, char** argv) {
@@ -102,6 +120,7 @@ int run_entry(int argc, char** argv) {
     }
     if (auto* check = std::get_if<CheckCommand>(&parsed)) return run_check_command(*check);
     if (auto* fix = std::get_if<FixCommand>(&parsed)) return run_fix_command(*fix);
+    if (auto* merge = std::get_if<MergeCommand>(&parsed)) return run_merge_command(*merge);
     return run_rules_command(std::get<RulesCommand>(parsed));
   } catch (const std::exception& e) {
     write_stderr(fmt::format("{} {}\n", paint("Error:", kBoldRed), e.what()));

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "output/severity_text.h"
-#include "output/write_all.h"
 #include "utils/path_text.h"
 
 namespace seqvet {
@@ -54,10 +53,6 @@ std::string github_annotation(const Diagnostic& diagnostic) {
   append_escaped(out, diagnostic.message.text(), Escaping::Message);
   out += '\n';
   return out;
-}
-
-std::expected<void, IoError> write_github_annotation(std::FILE* out, const Diagnostic& diagnostic) {
-  return write_all(out, github_annotation(diagnostic));
 }
 
 }  // namespace seqvet

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <cstdio>
-#include <expected>
 #include <string>
 
 #include "diagnostics/diagnostic.h"
-#include "utils/io_error.h"
 
 namespace seqvet {
 
@@ -15,8 +12,5 @@ namespace seqvet {
 // none. In the message "%", CR and LF are written %25, %0D and %0A; in the properties also ":" and
 // "," (%3A, %2C), so that neither ends the command early.
 std::string github_annotation(const Diagnostic& diagnostic);
-
-[[nodiscard]] std::expected<void, IoError> write_github_annotation(std::FILE* out,
-                                                                   const Diagnostic& diagnostic);
 
 }  // namespace seqvet

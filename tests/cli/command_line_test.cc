@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "support/run_seqvet.h"
 
 namespace seqvet::test {
@@ -96,7 +98,52 @@ TEST(CommandLineCliTest, InstallLaysOutBinaryManPageAndCompletion) {
             "root/opt/sv/share/bash-completion/completions/seqvet\n"
             "root/opt/sv/share/man/man1/seqvet.1\n"
             "seqvet 0.2.0\n");
-  EXPECT_EQ(dir.read("root/opt/sv/share/man/man1/seqvet.1").rfind(".TH SEQVET 1", 0), 0u);
+  const std::string man = dir.read("root/opt/sv/share/man/man1/seqvet.1");
+  EXPECT_NE(man.find("\n.TH SEQVET 1"), std::string::npos);
+  // The man page lists every rule, made from the catalogue.
+  EXPECT_NE(man.find(".B VCF001\nInconsistent delimiter (spaces detected instead of tabs) (error; "
+                     "fixable)\n"),
+            std::string::npos);
+  EXPECT_NE(man.find(".B GLB004\nUnknown or unsupported file format (warning)\n"),
+            std::string::npos);
+  // No placeholder of the template is left unfilled.
+  EXPECT_FALSE(std::regex_search(man, std::regex("@[A-Z_]+@")));
+}
+
+// What the bash completion offers, asked of bash with the bash-completion package as a shell
+// does on TAB.
+TEST(CommandLineCliTest, BashCompletionOffersRuleCodesAndOptions) {
+  TempDir dir;
+  dir.write("complete.sh", std::string(". /usr/share/bash-completion/bash_completion\n. '") +
+                               SEQVET_BUILD_DIR +
+                               "/doc/seqvet.bash'\n"
+                               "complete_words() {\n"
+                               "  COMP_WORDS=(\"$@\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                               "  COMP_LINE=\"$*\"; COMP_POINT=${#COMP_LINE}\n"
+                               "  COMPREPLY=(); _seqvet; echo \"${COMPREPLY[*]}\"\n"
+                               "}\n");
+  struct Case {
+    std::string words;
+    std::string offered;
+  };
+  const Case cases[] = {
+      {"seqvet check --select VCF",
+       "VCF VCF001 VCF002 VCF003 VCF004 VCF005 VCF006 VCF007 "
+       "VCF008 VCF009"},
+      // The last item of a comma-separated list is completed.
+      {"seqvet check --ignore FQ001,FA00",
+       "FQ001,FA001 FQ001,FA002 FQ001,FA003 FQ001,FA004 FQ001,FA005 FQ001,FA006"},
+      {"seqvet rules GLB", "GLB GLB001 GLB002 GLB003 GLB004"},
+      {"seqvet check --output-format ''", "text compact json sarif github"},
+      {"seqvet check --st", "--strict --statistics"},
+      {"seqvet me", "merge"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    const auto result = run_script(dir, ". ./complete.sh && complete_words " + c.words, "bash");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, c.offered + "\n") << result.err;
+  }
 }
 
 }  // namespace
