@@ -55,6 +55,13 @@ CLI::App* define_check_command(CLI::App& app, CheckArguments& typed) {
                    "Do not report these rules: comma-separated codes or prefixes; repeatable")
       ->type_name("CODES")
       ->allow_extra_args(false);  // one value per occurrence: never takes the FILES
+  check
+      ->add_option(
+          "--exclude", typed.exclude,
+          "Leave out of directory walks the paths that match this pattern (gitignore-like: "
+          "*.tmp, legacy/**); repeatable")
+      ->type_name("GLOB")
+      ->allow_extra_args(false);  // one value per occurrence: never takes the FILES
   add_threads_option(check, typed.threads,
                      "Number of files checked at once (default: number of processors)");
   return check;
@@ -85,6 +92,7 @@ std::expected<CheckCommand, ParseExit> to_check_command(const CheckArguments& ty
   }
   command.options.rules =
       *RuleSelection::from_lists(list_items(typed.select), list_items(typed.ignore));
+  command.options.exclude = typed.exclude;
   command.options.threads = threads_value(typed.threads);
   return command;
 }

@@ -31,6 +31,7 @@ struct CheckArguments {
   ReportArguments report;
   std::vector<std::string> select;
   std::vector<std::string> ignore;
+  std::vector<std::string> exclude;
   std::string threads;
 };
 
