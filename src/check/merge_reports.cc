@@ -3,35 +3,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <iterator>
-#include <memory>
 
 #include "check/path_order.h"
 #include "output/json_report_reader.h"
 #include "utils/path_text.h"
+#include "utils/read_whole_file.h"
 
 namespace seqvet {
-namespace {
-
-std::expected<std::string, IoError> read_whole_file(const std::string& path) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                             &std::fclose);
-  if (!file) return std::unexpected(os_error(errno));
-  std::string text;
-  char buffer[64 * 1024];
-  for (;;) {
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-    text.append(buffer, got);
-    if (got < sizeof buffer) break;
-  }
-  if (std::ferror(file.get())) return std::unexpected(os_error(errno != 0 ? errno : EIO));
-  return text;
-}
-
-}  // namespace
 
 std::expected<CheckSummary, IoError> merge_json_reports(const std::vector<std::string>& paths) {
   CheckSummary merged;

@@ -64,10 +64,18 @@ CLI::App* define_check_command(CLI::App& app, CheckArguments& typed) {
       ->allow_extra_args(false);  // one value per occurrence: never takes the FILES
   add_threads_option(check, typed.threads,
                      "Number of files checked at once (default: number of processors)");
+  CLI::Option* config =
+      check
+          ->add_option("--config", typed.config,
+                       "Read the configuration from this file instead of the .seqvet.toml or "
+                       "seqvet.toml found in the current directory or the nearest parent")
+          ->type_name("FILE");
+  check->add_flag("--no-config", typed.no_config, "Read no configuration file")->excludes(config);
   return check;
 }
 
-std::expected<CheckCommand, ParseExit> to_check_command(const CheckArguments& typed) {
+std::expected<CheckCommand, ParseExit> to_check_command(const CLI::App& check,
+                                                        const CheckArguments& typed) {
   CheckCommand command;
   command.files = typed.files;
   command.options.max_errors = *parse_max_errors(typed.max_errors);
@@ -94,6 +102,16 @@ std::expected<CheckCommand, ParseExit> to_check_command(const CheckArguments& ty
       *RuleSelection::from_lists(list_items(typed.select), list_items(typed.ignore));
   command.options.exclude = typed.exclude;
   command.options.threads = threads_value(typed.threads);
+  command.config.none = typed.no_config;
+  if (check.count("--config") > 0) command.config.file = typed.config;
+  GivenOptions& given = command.given;
+  if (check.count("--select") > 0) given.select = list_items(typed.select);
+  if (check.count("--ignore") > 0) given.ignore = list_items(typed.ignore);
+  given.exclude = check.count("--exclude") > 0;
+  given.chr_style = check.count("--chr-style") > 0;
+  given.max_errors = check.count("--max-errors") > 0;
+  given.strict = typed.report.strict;
+  given.output_format = check.count("--output-format") > 0;
   return command;
 }
 

@@ -126,7 +126,7 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
     return ParseExit{code == 0 ? 0 : 2, out.str(), err.str()};
   }
 
-  if (*check) return either(to_check_command(check_arguments));
+  if (*check) return either(to_check_command(*check, check_arguments));
   if (*fix) return either(to_fix_command(*fix, fix_arguments));
   if (*rules) return either(to_rules_command(rule_codes));
   if (*merge) return either(to_merge_command(*merge, merge_arguments));

@@ -6,10 +6,12 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 
 #include "check/merge_reports.h"
 #include "check/print_check_report.h"
 #include "check/run_check.h"
+#include "cli/check_config.h"
 #include "cli/command_line.h"
 #include "cli/report_file.h"
 #include "fixer/fix_summary.h"
@@ -36,7 +38,15 @@ std::string no_files_note(const std::vector<std::string>& directories) {
   return fmt::format("Note: no file of a recognised format was found under {}\n", names);
 }
 
-int run_check_command(const CheckCommand& command) {
+int run_check_command(const CheckCommand& typed) {
+  std::error_code error;
+  auto configured = with_config_file(typed, std::filesystem::current_path(error).string());
+  if (!configured) {
+    // A configuration the run cannot use is a usage error, as a bad option is.
+    write_stderr(fmt::format("error: {}\n", configured.error().text));
+    return 2;
+  }
+  const CheckCommand& command = *configured;
   CheckOptions options = command.options;
   // Feedback on a long run, only for a person watching: never into a log or a pipe.
   options.progress = !options.quiet && ::isatty(STDERR_FILENO) == 1;

@@ -34,14 +34,21 @@ std::expected<ReportChoice, ParseExit> to_report_choice(const ReportArguments& t
   choice.quiet = typed.quiet;
   choice.strict = typed.strict;
   choice.statistics = typed.statistics;
-  if (choice.statistics &&
-      (choice.format == OutputFormat::Sarif || choice.format == OutputFormat::Github)) {
-    return std::unexpected(usage_error(
-        fmt::format("error: --statistics cannot be used with --output-format {}; it prints "
-                    "text, or JSON with --output-format json",
-                    typed.output_format)));
+  if (auto conflict = report_choice_conflict(choice)) {
+    return std::unexpected(usage_error("error: " + *conflict));
   }
   return choice;
+}
+
+std::optional<std::string> report_choice_conflict(const ReportChoice& choice) {
+  if (choice.statistics &&
+      (choice.format == OutputFormat::Sarif || choice.format == OutputFormat::Github)) {
+    return fmt::format(
+        "--statistics cannot be used with output format {}; it prints text, or JSON with "
+        "--output-format json",
+        row_of(kOutputFormats, choice.format).cli_name);
+  }
+  return std::nullopt;
 }
 
 }  // namespace seqvet

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,8 @@ void add_report_options(CLI::App* command, ReportArguments& typed, std::string_v
 
 // The choice the typed options make, or the usage error of a combination that cannot be printed.
 std::expected<ReportChoice, ParseExit> to_report_choice(const ReportArguments& typed);
+
+// Why a choice cannot be printed (--statistics with a format that has no place for counts).
+std::optional<std::string> report_choice_conflict(const ReportChoice& choice);
 
 }  // namespace seqvet

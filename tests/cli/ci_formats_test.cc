@@ -153,7 +153,7 @@ TEST(CiFormatsCliTest, StatisticsCountFindingsPerRule) {
     const auto refused =
         run_seqvet({"check", "--statistics", "--output-format", format, "b.bed"}, dir.path());
     EXPECT_EQ(refused.status, 2) << format;
-    EXPECT_NE(refused.err.find("--statistics cannot be used with --output-format"),
+    EXPECT_NE(refused.err.find("--statistics cannot be used with output format"),
               std::string::npos);
   }
 }
