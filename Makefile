@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libcli11-dev libfmt-dev libisal-dev isal zlib1g-dev \
             libicu-dev libgtest-dev gzip python3 bsdutils \
             libhts-dev tabix bcftools samtools acl libtomlplusplus-dev bash-completion \
-            python3-jsonschema
+            python3-jsonschema pre-commit git
 
 .PHONY: run test build deps clean bench bench-binary test-sanitize fuzz test-workflow check-format install
 PREFIX ?= /usr/local
