@@ -7,8 +7,11 @@ namespace seqvet {
 CLI::App* define_merge_command(CLI::App& app, MergeArguments& typed) {
   CLI::App* merge = app.add_subcommand(
       "merge", "Merge JSON reports of check runs into the report of one run over all their files");
-  merge->add_option("REPORTS", typed.reports, "JSON reports written by check --output-format json")
-      ->required()
+  // No report at all is the report of a run over no files, as a scatter over no files gives.
+  merge
+      ->add_option("REPORTS", typed.reports,
+                   "JSON reports written by check --output-format json (none: a run over no "
+                   "files)")
       ->type_name("REPORTS");
   merge
       ->add_option("-o,--output", typed.output,

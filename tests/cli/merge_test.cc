@@ -146,7 +146,12 @@ TEST(MergeCliTest, WhatCannotBeMergedFailsNamingTheReportAndLeavesNoOutput) {
     EXPECT_EQ(merged.err, c.error);
     EXPECT_FALSE(fs::exists(dir.path() / "out.json"));
   }
-  EXPECT_EQ(run_seqvet({"merge"}, dir.path()).status, 2);
+  // No report: a run over no files, as a scatter over no files gives.
+  const auto none = run_seqvet({"merge"}, dir.path());
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(normalize_elapsed(none.out),
+            "{\n  \"files_checked\": 0,\n  \"total_errors\": 0,\n  \"total_warnings\": 0,\n"
+            "  \"file_reports\": [],\n  \"elapsed_seconds\": 0\n}\n");
   // Nothing but the merged report is left beside it.
   ASSERT_EQ(run_seqvet({"merge", "-o", "out.json", "ok.json"}, dir.path()).status, 0);
   std::vector<std::string> names;
