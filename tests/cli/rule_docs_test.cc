@@ -81,7 +81,7 @@ TEST(RuleDocsCliTest, RulesExplainsTheCodesAndPrefixesGiven) {
                                                 "FA006", "FQ002"}));
 
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"rules", "VCF010"}, {"rules", "vcf001"}, {"rules", "BED", "X"}}) {
+       {std::vector<std::string>{"rules", "VCF099"}, {"rules", "vcf001"}, {"rules", "BED", "X"}}) {
     SCOPED_TRACE(args[1]);
     const auto refused = run_seqvet(args);
     EXPECT_EQ(refused.status, 2);
