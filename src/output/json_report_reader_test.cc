@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "output/json_report.h"
 
@@ -109,6 +110,41 @@ TEST(JsonReportReaderTest, WhatIsNotAReportOfThisProgramIsRefusedSayingWhere) {
     ASSERT_FALSE(read.has_value());
     EXPECT_NE(read.error().find(c.error), std::string::npos) << read.error();
   }
+}
+
+// Damaged reports never crash the reader, and whatever it accepts it writes back as a document
+// that reads as the same report.
+TEST(JsonReportReaderTest, WhatItAcceptsOfDamagedReportsRoundTrips) {
+  const std::string valid = render_json_report(varied_summary());
+  std::mt19937 random(29);
+  constexpr std::string_view kBytes = "{}[]\",:0123456789.-+eEnultrfas \\\n\xff\x01";
+  std::size_t accepted = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string damaged = valid;
+    for (int edits = 1 + static_cast<int>(random() % 3); edits > 0; --edits) {
+      const std::size_t at = random() % damaged.size();
+      const char byte = kBytes[random() % kBytes.size()];
+      switch (random() % 3) {
+        case 0:
+          damaged[at] = byte;
+          break;
+        case 1:
+          damaged.insert(at, 1, byte);
+          break;
+        default:
+          damaged.erase(at, 1);
+      }
+    }
+    const auto read = read_json_report(damaged);
+    if (!read) continue;
+    ++accepted;
+    const std::string written = render_json_report(*read);
+    const auto again = read_json_report(written);
+    ASSERT_TRUE(again.has_value()) << again.error() << "\n" << damaged;
+    EXPECT_EQ(render_json_report(*again), written) << damaged;
+  }
+  // Some damage leaves a report (a changed digit of a line number, a letter of a message).
+  EXPECT_GT(accepted, 50u);
 }
 
 }  // namespace
