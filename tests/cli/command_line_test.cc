@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "support/run_seqvet.h"
 
 namespace seqvet::test {
@@ -107,7 +105,11 @@ TEST(CommandLineCliTest, InstallLaysOutBinaryManPageAndCompletion) {
   EXPECT_NE(man.find(".B GLB004\nUnknown or unsupported file format (warning)\n"),
             std::string::npos);
   // No placeholder of the template is left unfilled.
-  EXPECT_FALSE(std::regex_search(man, std::regex("@[A-Z_]+@")));
+  for (std::size_t at = man.find('@'); at != std::string::npos; at = man.find('@', at + 1)) {
+    const std::size_t end = man.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_", at + 1);
+    EXPECT_FALSE(end != std::string::npos && end > at + 1 && man[end] == '@')
+        << man.substr(at, end - at + 1);
+  }
 }
 
 // What the bash completion offers, asked of bash with the bash-completion package as a shell

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,11 +35,12 @@ std::vector<std::string> listed_files(const TempDir& dir) {
   const auto json = run_seqvet(
       {"check", "--output-format", "json", "--max-errors", "0", "data", "notes.txt"}, dir.path());
   std::vector<std::string> files;
-  const std::regex path("^      \"path\": \"(.*)\",$");
+  constexpr std::string_view kPath = "      \"path\": \"";
   std::istringstream in(json.out);
   for (std::string line; std::getline(in, line);) {
-    std::smatch match;
-    if (std::regex_match(line, match, path)) files.push_back(match[1]);
+    if (line.starts_with(kPath) && line.ends_with("\",")) {
+      files.push_back(line.substr(kPath.size(), line.size() - kPath.size() - 2));
+    }
   }
   return files;
 }
@@ -97,8 +97,8 @@ TEST(MergeCliTest, StatusFollowsTheFindingsAndTimesAreSummed) {
   }
   auto set_elapsed = [&](const std::string& report, const std::string& value) {
     std::string text = dir.read(report);
-    text = std::regex_replace(text, std::regex("\"elapsed_seconds\": [^\\n]*"),
-                              "\"elapsed_seconds\": " + value);
+    const std::size_t at = text.find("\"elapsed_seconds\": ");
+    text.replace(at, text.find('\n', at) - at, "\"elapsed_seconds\": " + value);
     dir.write(report, text);
   };
   set_elapsed("warn.fa.json", "0.25");
@@ -122,8 +122,9 @@ TEST(MergeCliTest, WhatCannotBeMergedFailsNamingTheReportAndLeavesNoOutput) {
   run_seqvet({"check", "--output-format", "json", "ok.bed"}, dir.path(), {},
              (dir.path() / "ok.json").string());
   dir.write("text.txt", "Checked 1 file\n");
-  dir.write("other.json", std::regex_replace(dir.read("ok.json"), std::regex("\"files_checked\""),
-                                             "\"files_seen\""));
+  std::string other = dir.read("ok.json");
+  other.replace(other.find("\"files_checked\""), 15, "\"files_seen\"");
+  dir.write("other.json", other);
   struct Case {
     std::string report;
     std::string error;
