@@ -30,7 +30,7 @@ CheckSummary varied_summary() {
   bare.rule = rule("GLB001");
   bare.severity = Severity::Warning;
   bare.message = "Windows CRLF (\\r\\n) line endings detected";
-  bare.file_path = vcf.path;
+  bare.file_path = "data/ca\"lls\\.vcf";
   bare.line_number = 1;
   vcf.add(bare);
   FileReport unreadable;
@@ -38,7 +38,7 @@ CheckSummary varied_summary() {
   Diagnostic glb002;
   glb002.rule = rule("GLB002");
   glb002.message = "Failed to read file: gone";
-  glb002.file_path = unreadable.path;
+  glb002.file_path = "n\xffme.bed";
   unreadable.add(glb002);
   FileReport clean;
   clean.path = "clean.bam";
@@ -85,7 +85,8 @@ TEST(JsonReportReaderTest, WhatIsNotAReportOfThisProgramIsRefusedSayingWhere) {
   const Case cases[] = {
       {"", "line 1: expected an object"},
       {"[]", "line 1: expected an object"},
-      {valid.substr(0, valid.size() / 2), "expected"},
+      {valid.substr(0, valid.find("\"file_reports\"")), "line 5: expected a string"},
+      {valid.substr(0, valid.find("\"lines_scanned\"") + 8), "unterminated string"},
       {valid + "{}", "text after the end of the document"},
       {replaced("\"VCF003\"", "\"VCF999\""), "line 13: unknown rule code \"VCF999\""},
       {replaced("\"Error\"", "\"Fatal\""), "severity must be"},
