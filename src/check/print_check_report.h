@@ -22,9 +22,9 @@ int check_status(const CheckSummary& summary, bool strict);
 
 // Prints the report of a finished run on `out` (nothing with `quiet`) and returns the run's exit
 // status. Colour and the escaping of control characters for a terminal apply only when `out` is
-// standard output. Rendering stops at the first write that fails. A closed pipe (EPIPE) ends the report
-// silently with the status of the findings, as command-line tools do under `| head`; any other
-// failure (a full disk, an I/O error) is returned, for the run to fail.
+// standard output. Rendering stops at the first write that fails. A closed pipe (EPIPE) ends the
+// report silently with the status of the findings, as command-line tools do under `| head`; any
+// other failure (a full disk, an I/O error) is returned, for the run to fail.
 [[nodiscard]] std::expected<int, IoError> print_check_report(const CheckSummary& summary,
                                                              const ReportChoice& choice,
                                                              std::FILE* out = stdout);
