@@ -3,16 +3,19 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstddef>
 #include <vector>
 
+#include "utils/thread_budget.h"
+
 namespace seqvet {
 
-// The number of workers of the pool: `requested` when it is not 0, else one per available
-// processor (OMP_NUM_THREADS sets another default).
+// The number of workers of the pool: the thread budget of `requested` (-j), whose default is one
+// per available processor; OMP_NUM_THREADS sets another default.
 inline int worker_count(unsigned requested) {
-  return requested != 0 ? static_cast<int>(std::min<unsigned>(requested, 1u << 16))
-                        : omp_get_max_threads();
+  if (requested == 0 && std::getenv("OMP_NUM_THREADS") != nullptr) return omp_get_max_threads();
+  return static_cast<int>(thread_budget(requested));
 }
 
 // Runs `work(i)` for every index in [0, count) on at most `max_workers` workers and stores each

@@ -23,6 +23,7 @@
 #include "input/input_file.h"
 #include "input/line_source.h"
 #include "utils/path_text.h"
+#include "utils/thread_budget.h"
 
 namespace seqvet {
 namespace {
@@ -63,9 +64,10 @@ std::optional<std::unexpected<FixError>> refuse_binary(std::optional<BinaryForma
       binary_format_name(*binary)));
 }
 
-// Compression keeps every processor busy unless told otherwise.
+// Compression keeps every processor busy unless told otherwise, and never starts more threads
+// than the processors run at once.
 unsigned compression_threads(const FixOptions& options) {
-  return options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  return threads_for_one_file(thread_budget(options.threads));
 }
 
 // Where the repaired data go: the temporary file of an in-place fix, standard output as it is

@@ -21,12 +21,24 @@ struct Block {
 
 class BackgroundStream final : public ByteStream {
  public:
-  explicit BackgroundStream(std::unique_ptr<ByteStream> inner) : inner_(std::move(inner)) {
-    for (std::size_t i = 0; i < kBlocksAhead; ++i) free_.push_back(std::make_unique<Block>());
-    worker_ = std::thread([this] { produce(); });
+  explicit BackgroundStream(std::unique_ptr<ByteStream> inner) : inner_(std::move(inner)) {}
+
+  // Allocates the blocks and starts the helper; false when either fails (out of memory, or no
+  // thread to be had), the stream then unusable but its inner stream untouched.
+  bool start() {
+    try {
+      for (std::size_t i = 0; i < kBlocksAhead; ++i) free_.push_back(std::make_unique<Block>());
+      worker_ = std::thread([this] { produce(); });
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
   }
 
+  std::unique_ptr<ByteStream> release_inner() { return std::move(inner_); }
+
   ~BackgroundStream() override {
+    if (!worker_.joinable()) return;
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
@@ -150,7 +162,9 @@ class BackgroundStream final : public ByteStream {
 }  // namespace
 
 std::unique_ptr<ByteStream> make_background_stream(std::unique_ptr<ByteStream> inner) {
-  return std::make_unique<BackgroundStream>(std::move(inner));
+  auto stream = std::make_unique<BackgroundStream>(std::move(inner));
+  if (!stream->start()) return stream->release_inner();  // read on the reader's thread instead
+  return stream;
 }
 
 }  // namespace seqvet

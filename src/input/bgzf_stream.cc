@@ -24,6 +24,9 @@ namespace {
 // A job is a run of whole blocks decoded by one thread: about this much text, so that threads
 // meet once per few blocks rather than once per block.
 constexpr std::size_t kJobText = 256 * 1024;
+// ... or about this much compressed data, whichever comes first: blocks of little or no text
+// (empty ones) must not gather the whole file into one job.
+constexpr std::size_t kJobCompressed = 256 * 1024;
 // The largest text of one BGZF block (ISIZE).
 constexpr std::size_t kMaxBlockText = 64 * 1024;
 // Compressed input is read this much at a time.
@@ -89,13 +92,25 @@ class ResumedInput final : public ByteStream {
 
 class BgzfStream final : public ByteStream {
  public:
-  BgzfStream(std::unique_ptr<ByteStream> compressed, unsigned helpers, BgzfHelperHook hook)
-      : input_(std::move(compressed)), jobs_(2 * (helpers + 1) + 1), hook_(hook) {
-    // The reader decodes whatever no helper takes, so a helper the system refuses to start is
-    // only a helper fewer.
+  BgzfStream(std::unique_ptr<ByteStream> compressed, BgzfHelperHook hook)
+      : input_(std::move(compressed)), hook_(hook) {}
+
+  // Makes the jobs and starts the helpers. The reader decodes whatever no helper takes, so a
+  // helper the system refuses to start (or has no memory for) is only a helper fewer; without
+  // memory for the jobs the input goes to the serial decoder whole.
+  void start(unsigned helpers) {
     try {
+      jobs_ = std::vector<Job>(2 * (helpers + 1) + 1);
+    } catch (const std::bad_alloc&) {
+      jobs_.clear();
+      serial_ = std::make_unique<GzipDecoder>(std::move(input_));
+      serial_buffer_ = std::make_unique<char[]>(kSerialReadSize);
+      return;
+    }
+    try {
+      helpers_.reserve(helpers);
       for (unsigned i = 0; i < helpers; ++i) helpers_.emplace_back([this] { help(); });
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
     }
   }
 
@@ -248,8 +263,10 @@ class BgzfStream final : public ByteStream {
     }
     kept.insert(kept.end(), pending_.begin() + static_cast<std::ptrdiff_t>(pending_pos_),
                 pending_.end());
+    // Blocks taken before mean the serial decoder starts after a member of the stream.
+    const bool after_member = first.seq > 0 || from > 0;
     serial_ = std::make_unique<GzipDecoder>(
-        std::make_unique<ResumedInput>(std::move(kept), std::move(input_)));
+        std::make_unique<ResumedInput>(std::move(kept), std::move(input_)), after_member);
     serial_buffer_ = std::make_unique<char[]>(kSerialReadSize);
   }
 
@@ -281,11 +298,11 @@ class BgzfStream final : public ByteStream {
     return pending_.size() - pending_pos_;
   }
 
-  // Takes whole blocks from the input into `job` until it holds about kJobText of text. Stops
-  // at the end of the input, and before anything that is not a plain BGZF block whose bytes are
-  // all there (the serial decoder will judge it). When memory runs out, the job ends after its
-  // last whole block and is the last: the serial decoder goes on from the first block not taken,
-  // so the text stays exact.
+  // Takes whole blocks from the input into `job` until it holds about kJobText of text or
+  // kJobCompressed of compressed data. Stops at the end of the input, and before anything that
+  // is not a plain BGZF block whose bytes are all there (the serial decoder will judge it). When
+  // memory runs out, the job ends after its last whole block and is the last: the serial decoder
+  // goes on from the first block not taken, so the text stays exact.
   void form(Job& job, bool on_helper) {
     job.compressed.clear();
     job.blocks.clear();
@@ -306,7 +323,7 @@ class BgzfStream final : public ByteStream {
   }
 
   void take_blocks(Job& job, bool on_helper) {
-    while (job.text_size < kJobText) {
+    while (job.text_size < kJobText && job.compressed.size() < kJobCompressed) {
       const std::size_t available = ensure(12);
       if (available == 0) {
         job.last = true;
@@ -394,7 +411,9 @@ class BgzfStream final : public ByteStream {
 
 std::unique_ptr<ByteStream> make_bgzf_stream(std::unique_ptr<ByteStream> compressed,
                                              unsigned helpers, BgzfHelperHook hook) {
-  return std::make_unique<BgzfStream>(std::move(compressed), helpers, hook);
+  auto stream = std::make_unique<BgzfStream>(std::move(compressed), hook);
+  stream->start(helpers);
+  return stream;
 }
 
 }  // namespace seqvet

@@ -5,6 +5,8 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -47,8 +49,11 @@ constexpr std::size_t kChunksAheadWindow = 8;
 // decoder from the start takes it, and fresh memory costs the kernel time to clear.
 constexpr std::size_t kMaxChunksAhead = 3;
 // A chunk decoded ahead whose text outgrows this is given up (a bomb of repeats, or a long run
-// without a block boundary that starts on a byte).
-constexpr std::size_t kMaxAheadText = 256 << 20;
+// without a block boundary that starts on a byte): the decoder from the start decodes it.
+constexpr std::size_t kMaxAheadText = 10 << 20;
+// Texts of chunks decoded ahead that exist at once, pooled or in use (decoding, waiting, handed
+// to the reader): with kMaxAheadText, what bounds the stream's memory whatever the input.
+constexpr std::size_t kMaxChunkTexts = kMaxChunksAhead + 1;
 // A supposed block start that fails to decode further than this into the chunk ends the search:
 // a real block start that fails so late means damaged data, which the serial decoder reports.
 constexpr std::uint64_t kStartTrialReach = 64 * 1024;
@@ -115,8 +120,9 @@ struct Piece {
 class CompressedBytes {
  public:
   CompressedBytes(const InputFile& file, std::uint64_t file_size, std::uint64_t base,
-                  LargeVector<std::uint8_t>& storage)
-      : file_(file), file_size_(file_size), base_(base), bytes_(storage) {
+                  LargeVector<std::uint8_t>& storage,
+                  const std::atomic<bool>* cancelled = nullptr)
+      : file_(file), file_size_(file_size), base_(base), bytes_(storage), cancelled_(cancelled) {
     bytes_.clear();
   }
 
@@ -161,6 +167,8 @@ class CompressedBytes {
   std::uint64_t next_block_start(std::uint64_t from, std::uint64_t to) {
     to = std::min(to, file_size_);
     for (std::uint64_t at = from; at < to;) {
+      // A search may cross several MiB: a stop request is seen between its steps.
+      if (cancelled_ != nullptr && cancelled_->load(std::memory_order_relaxed)) return to;
       if (!reach(std::min(at + kFeedSize, to) + kHeaderReach) || at >= end()) return to;
       const std::uint64_t stop = std::min(to, end());
       const std::uint8_t* p = this->at(at);
@@ -185,6 +193,7 @@ class CompressedBytes {
   std::uint64_t file_size_;
   std::uint64_t base_;
   LargeVector<std::uint8_t>& bytes_;
+  const std::atomic<bool>* cancelled_;
 };
 
 // The 32 KiB windows that stand for the unknown text before a chunk decoded ahead. A byte copied
@@ -302,12 +311,15 @@ class GrowingText {
     if (piece_.capacity < initial) piece_ = Piece::with_capacity(initial);
   }
   std::span<std::uint8_t> space() {
-    if (piece_.capacity - piece_.size < kFeedSize) piece_.grow(2 * piece_.capacity);
+    if (piece_.capacity - piece_.size < kFeedSize && piece_.capacity < kMaxAheadText) {
+      piece_.grow(std::min(2 * piece_.capacity, kMaxAheadText));
+    }
     return {piece_.data.get() + piece_.size, piece_.capacity - piece_.size};
   }
+  // False once the text fills the largest buffer allowed: the chunk is given up.
   bool commit(std::size_t n) {
     piece_.size += n;
-    return piece_.size <= kMaxAheadText;
+    return piece_.size < kMaxAheadText;
   }
   Piece& piece() { return piece_; }
 
@@ -390,6 +402,9 @@ Outcome decode_to_boundary(RawInflater& inflater, std::uint64_t limit, std::uint
   }
 }
 
+// The buffer a chunk decoded ahead starts with: room for text 4 times its compressed size.
+std::size_t chunk_text_size(std::size_t chunk_size) { return std::max(4 * chunk_size, 4 * kFeedSize); }
+
 // A chunk decoded ahead, from `start` (a block start found by search) to `end` (the first block
 // boundary at or after the next chunk's nominal start) or the member's end.
 struct AheadChunk {
@@ -414,15 +429,16 @@ struct AheadScratch {
   RawInflater second;
 };
 
-// Decodes chunk [nominal_start, limit) without the text before it, into `text` and `markers`
-// (storage to reuse); nothing when no start is found or the two decodings disagree.
+// Decodes chunk [nominal_start, limit) without the text before it, into `text_storage` and
+// `markers` (storage to reuse); nothing when no start is found or the two decodings disagree, the
+// text's buffer then left in `text_storage`.
 std::optional<AheadChunk> decode_ahead(const InputFile& file, std::uint64_t file_size,
                                        std::uint64_t nominal_start, std::uint64_t limit,
                                        std::size_t chunk_size, AheadScratch& scratch,
-                                       Piece text_storage, LargeVector<Marker> markers,
+                                       Piece& text_storage, LargeVector<Marker> markers,
                                        const std::atomic<bool>& cancelled) {
   const StandInWindows& windows = stand_in_windows();
-  CompressedBytes input(file, file_size, nominal_start, scratch.compressed);
+  CompressedBytes input(file, file_size, nominal_start, scratch.compressed, &cancelled);
   const std::uint64_t give_up = limit + 4 * static_cast<std::uint64_t>(chunk_size);
   const std::uint64_t first_start =
       scratch.last_limit == nominal_start && scratch.last_end >= nominal_start
@@ -433,7 +449,7 @@ std::optional<AheadChunk> decode_ahead(const InputFile& file, std::uint64_t file
     if (cancelled.load(std::memory_order_relaxed)) return std::nullopt;
     RawInflater& first = scratch.first;
     first.start(start, windows.first);
-    GrowingText text(std::move(text_storage), std::max(4 * chunk_size, 4 * kFeedSize));
+    GrowingText text(std::move(text_storage), chunk_text_size(chunk_size));
     const Outcome outcome = decode_to_boundary(first, limit, give_up, input, text, cancelled);
     text_storage = std::move(text.piece());
     if (outcome == Outcome::Failed) {
@@ -456,7 +472,10 @@ std::optional<AheadChunk> decode_ahead(const InputFile& file, std::uint64_t file
     const bool same = chunk.member_end
                           ? again == Outcome::MemberEnd && second.trailer_offset() == chunk.end
                           : again == Outcome::Reached && second.at_block_boundary();
-    if (!same || finder.compared() != chunk.text.size) return std::nullopt;
+    if (!same || finder.compared() != chunk.text.size) {
+      text_storage = std::move(chunk.text);
+      return std::nullopt;
+    }
     chunk.markers = std::move(markers);
     chunk.state = AheadChunk::State::Ready;
     return chunk;
@@ -510,16 +529,17 @@ class ParallelGzipStream final : public ByteStream {
   void start(unsigned helpers) {
     try {
       runner_ = std::thread([this] { run(); });
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {  // no thread, or no memory for one
       serial_ = std::make_unique<GzipDecoder>(std::make_unique<Borrowed>(file_));
       return;
     }
-    for (unsigned i = 1; i < helpers; ++i) {
-      try {
-        ahead_threads_.emplace_back([this] { decode_ahead_loop(); });
-      } catch (const std::system_error&) {
-        break;  // one helper fewer
-      }
+    // More helpers than chunks decoded at once would only hold memory.
+    const unsigned ahead = std::min<unsigned>(helpers - 1, kMaxChunksAhead);
+    try {
+      ahead_threads_.reserve(ahead);
+      for (unsigned i = 0; i < ahead; ++i) ahead_threads_.emplace_back([this] { decode_ahead_loop(); });
+    } catch (const std::exception&) {
+      // fewer helpers: the runner decodes what they leave
     }
   }
 
@@ -599,7 +619,7 @@ class ParallelGzipStream final : public ByteStream {
   // Returns when the file is done, one way or another.
   void run_in_parallel() {
     LargeVector<std::uint8_t> storage;
-    CompressedBytes input(file_, file_size_, deflate_start_, storage);
+    CompressedBytes input(file_, file_size_, deflate_start_, storage, &cancelled_);
     RawInflater inflater;
     inflater.start(deflate_start_, {});
     RunnerText text(*this);
@@ -734,7 +754,7 @@ class ParallelGzipStream final : public ByteStream {
       return;
     }
     // More members follow: the serial decoder from there, as it would go on itself.
-    GzipDecoder rest(std::make_unique<FileFrom>(file_, trailer_offset + 8));
+    GzipDecoder rest(std::make_unique<FileFrom>(file_, trailer_offset + 8), /*after_member=*/true);
     copy_out(rest);
   }
 
@@ -864,7 +884,8 @@ class ParallelGzipStream final : public ByteStream {
     const std::size_t runner_chunk = static_cast<std::size_t>(runner_offset_ / chunk_size_);
     const std::size_t index = std::max(next_ahead_, runner_chunk + lead_);
     if (index >= chunk_count_ || index > runner_chunk + lead_ + kChunksAheadWindow ||
-        ahead_.size() >= kMaxChunksAhead) {
+        ahead_.size() >= kMaxChunksAhead ||
+        (chunk_texts_free_.empty() && chunk_texts_ >= kMaxChunkTexts)) {
       return std::nullopt;
     }
     next_ahead_ = index + 1;
@@ -880,6 +901,8 @@ class ParallelGzipStream final : public ByteStream {
       if (!chunk_texts_free_.empty()) {
         text = std::move(chunk_texts_free_.back());
         chunk_texts_free_.pop_back();
+      } else {
+        ++chunk_texts_;  // made by the decoding
       }
       if (!markers_free_.empty()) {
         markers = std::move(markers_free_.back());
@@ -890,11 +913,12 @@ class ParallelGzipStream final : public ByteStream {
     try {
       chunk = decode_ahead(file_, file_size_, nominal_start(index),
                            std::min<std::uint64_t>(nominal_start(index + 1), file_size_),
-                           chunk_size_, scratch, std::move(text), std::move(markers), cancelled_);
+                           chunk_size_, scratch, text, std::move(markers), cancelled_);
     } catch (const std::bad_alloc&) {
       chunk.reset();
     }
     std::lock_guard lock(mutex_);
+    if (!chunk) release_chunk_text(std::move(text));
     auto it = ahead_.find(index);
     if (it == ahead_.end()) {  // the runner went past it meanwhile
       // Start further ahead: this machine decodes ahead slower than it was given time for.
@@ -910,22 +934,33 @@ class ParallelGzipStream final : public ByteStream {
     if (runner_waiting_for_chunk_ > 0) runner_cv_.notify_one();
   }
 
-  // Keeps the buffers of a chunk for the next one (under the lock).
+  // Keeps the buffers of a chunk for the next one (under the lock). A chunk still being decoded
+  // has none yet: its thread owns them.
   void keep_for_reuse(AheadChunk chunk) {
-    if (chunk.text.data && chunk_texts_free_.size() < kChunksAheadWindow) {
-      chunk_texts_free_.push_back(std::move(chunk.text));
-    }
+    if (chunk.state == AheadChunk::State::Ready) release_chunk_text(std::move(chunk.text));
     if (markers_free_.size() < kChunksAheadWindow)
       markers_free_.push_back(std::move(chunk.markers));
   }
 
-  void decode_ahead_loop() {
-    // Decoding ahead uses only the time no other thread wants: the decoder from the start and
-    // the reader keep their cores.
-    sched_param idle{};
-    if (!wait_for_chunks_ahead_) {
-      pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+  // Pools the text buffer of a chunk when it is of the size a chunk starts with, else frees it
+  // (under the lock). Every buffer counted in chunk_texts_ ends here once, even one lost to a
+  // failed allocation (empty).
+  void release_chunk_text(Piece text) {
+    if (text.data && text.capacity <= initial_chunk_text() &&
+        chunk_texts_free_.size() < kMaxChunkTexts) {
+      chunk_texts_free_.push_back(std::move(text));
+      return;
     }
+    --chunk_texts_;
+  }
+
+  std::size_t initial_chunk_text() const { return chunk_text_size(chunk_size_); }
+
+  void decode_ahead_loop() {
+    // Decoding ahead yields to the decoder from the start and the reader. The lowest ordinary
+    // priority, not SCHED_IDLE: a helper that holds the shared lock must still get a turn under
+    // outside load, or the reader waiting for the lock would wait on it.
+    if (!wait_for_chunks_ahead_) ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
     AheadScratch scratch;
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -958,8 +993,8 @@ class ParallelGzipStream final : public ByteStream {
     std::lock_guard lock(mutex_);
     if (piece.capacity == kPieceSize) {
       if (free_.size() < kQueueLimit / kPieceSize + 4) free_.push_back(std::move(piece));
-    } else if (chunk_texts_free_.size() < kChunksAheadWindow) {
-      chunk_texts_free_.push_back(std::move(piece));  // a chunk's text
+    } else {
+      release_chunk_text(std::move(piece));  // a chunk's text
     }
   }
 
@@ -987,6 +1022,7 @@ class ParallelGzipStream final : public ByteStream {
   std::size_t queued_bytes_ = 0;
   std::vector<Piece> free_;              // the runner's pieces, for reuse
   std::vector<Piece> chunk_texts_free_;  // texts of chunks decoded ahead, for reuse
+  std::size_t chunk_texts_ = 0;          // texts of chunks that exist, those pooled included
   std::vector<LargeVector<Marker>> markers_free_;
   bool finished_ = false;
   std::optional<IoError> error_;
