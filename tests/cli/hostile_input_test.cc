@@ -1,0 +1,60 @@
+// Inputs built to exhaust memory or time: each is read with memory bounded per file, whatever the
+// thread count. Peak memory is the child's resident set, measured by the kernel.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "support/run_seqvet.h"
+
+namespace seqvet::test {
+namespace {
+
+struct Measured {
+  long peak_mib = -1;
+  int status = -1;
+  std::string report;
+};
+
+// Runs seqvet with `args` (shell words) in `dir` and measures its peak resident memory.
+Measured measure(const TempDir& dir, const std::string& args) {
+  const auto result = run_script(
+      dir,
+      "python3 -c 'import resource, subprocess, sys\n"
+      "r = subprocess.run(sys.argv[1:], stdout=subprocess.PIPE, timeout=120)\n"
+      "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024, r.returncode)\n"
+      "sys.stdout.write(r.stdout.decode(errors=\"replace\"))' \"$SEQVET\" " +
+          args + "\n");
+  Measured measured;
+  std::istringstream in(result.out);
+  in >> measured.peak_mib >> measured.status;
+  in.get();
+  std::getline(in, measured.report, '\0');
+  return measured;
+}
+
+constexpr long kPeakLimitMib = 64;
+
+// 56 MB of empty BGZF blocks: no job may gather them all.
+TEST(HostileInputTest, BgzfOfEmptyBlocksKeepsMemoryBounded) {
+  TempDir dir;
+  const auto made = run_script(
+      dir,
+      "python3 -c 'import sys\n"
+      "block = bytes.fromhex(\"1f8b08040000000000ff0600424302001b0003000000000000000000\")\n"
+      "sys.stdout.buffer.write(block * 2000000)' > empty.bed.bgz\n");
+  ASSERT_EQ(made.status, 0) << made.err;
+  for (const char* threads : {"2", "64"}) {
+    SCOPED_TRACE(threads);
+    const Measured run =
+        measure(dir, std::string("check --output-format compact -j ") + threads + " empty.bed.bgz");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.report, "");
+    EXPECT_GT(run.peak_mib, 0);
+    EXPECT_LT(run.peak_mib, kPeakLimitMib);
+  }
+}
+
+}  // namespace
+}  // namespace seqvet::test
