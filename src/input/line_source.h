@@ -67,6 +67,17 @@ class LineSource {
   // returned by next_line() before the call become invalid.
   void unread(std::string_view bytes);
 
+  // The next bytes of the stream, at most `max`, without consuming them: the next reads deliver
+  // them again. For a caller that judges the first lines (format detection) within a bounded
+  // window, so that a line of any length is never held whole for it. The view stays valid until
+  // the next read; views returned by next_line() before the call become invalid.
+  struct LookAhead {
+    std::string_view bytes;
+    bool ends = false;    // the stream ends (or fails) right after `bytes`
+    bool failed = false;  // ... with a read failure, which the next reads meet again
+  };
+  [[nodiscard]] LookAhead look_ahead(std::size_t max);
+
   // The binary container whose records the lines are the text of (BAM, CRAM, BCF); nothing for
   // a text file.
   std::optional<BinaryFormat> binary_format() const { return binary_format_; }
@@ -89,7 +100,7 @@ class LineSource {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::string spill_;         // a line that spans refills of the read buffer
-  std::vector<char> replay_;  // bytes put back by unread(), then the rest of the buffer
+  std::vector<char> replay_;  // bytes put back by unread() or looked at, then the rest of the buffer
   bool failed_ = false;
   IoError error_;
   bool buffer_ascii_ = false;     // every byte of the read buffer is below 0x80

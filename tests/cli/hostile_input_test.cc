@@ -56,5 +56,22 @@ TEST(HostileInputTest, BgzfOfEmptyBlocksKeepsMemoryBounded) {
   }
 }
 
+// A gzip bomb: 300 MB of zero bytes, one "line" without LF, in a file whose name tells no
+// format. Detection looks at a bounded window of it, so no line is held whole to find that the
+// format is unknown.
+TEST(HostileInputTest, GzipBombIsJudgedByABoundedWindow) {
+  TempDir dir;
+  ASSERT_EQ(run_script(dir, "head -c 300000000 /dev/zero | gzip -1 > bomb.gz\n").status, 0);
+  for (const char* threads : {"1", "2"}) {
+    SCOPED_TRACE(threads);
+    const Measured run =
+        measure(dir, std::string("check --output-format compact -j ") + threads + " bomb.gz");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.report, "bomb.gz:1:1: [WGLB004] Unknown or unsupported file format for 'bomb.gz'\n");
+    EXPECT_GT(run.peak_mib, 0);
+    EXPECT_LT(run.peak_mib, kPeakLimitMib);
+  }
+}
+
 }  // namespace
 }  // namespace seqvet::test
