@@ -73,5 +73,35 @@ TEST(HostileInputTest, GzipBombIsJudgedByABoundedWindow) {
   }
 }
 
+// Writes reads.fastq (about `megabytes` MB of random reads, all clean) and its BGZF form
+// reads.fastq.bgz into `dir`.
+void write_reads(const TempDir& dir, int megabytes) {
+  const auto made = run_script(
+      dir, "python3 -c 'import os, sys\n"
+           "bases = bytes(b\"ACGT\"[i % 4] for i in range(256))\n"
+           "qualities = bytes(33 + i % 40 for i in range(256))\n"
+           "out = []\n"
+           "for i in range(" + std::to_string(megabytes * 4500) + "):\n"
+           "    out.append(b\"@r%d\\n%s\\n+\\n%s\\n\" % (i, os.urandom(100).translate(bases), "
+           "os.urandom(100).translate(qualities)))\n"
+           "sys.stdout.buffer.write(b\"\".join(out))' > reads.fastq && bgzip -c reads.fastq > reads.fastq.bgz\n");
+  ASSERT_EQ(made.status, 0) << made.err;
+}
+
+// -j beyond the processors gives one file no more decoding threads, so no more memory.
+TEST(HostileInputTest, ManyThreadsOnOneFileKeepMemoryBounded) {
+  TempDir dir;
+  write_reads(dir, 25);
+  for (const char* threads : {"2", "1024"}) {
+    SCOPED_TRACE(threads);
+    const Measured run = measure(
+        dir, std::string("check --output-format compact -j ") + threads + " reads.fastq.bgz");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.report, "");
+    EXPECT_GT(run.peak_mib, 0);
+    EXPECT_LT(run.peak_mib, kPeakLimitMib);
+  }
+}
+
 }  // namespace
 }  // namespace seqvet::test
