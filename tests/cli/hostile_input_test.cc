@@ -101,6 +101,18 @@ TEST(HostileInputTest, ManyThreadsOnOneFileKeepMemoryBounded) {
     EXPECT_GT(run.peak_mib, 0);
     EXPECT_LT(run.peak_mib, kPeakLimitMib);
   }
+  // Under an address-space limit the threads and pools that cannot be had are done without:
+  // the file is still read whole, never reported as a failure to allocate.
+#ifndef __SANITIZE_ADDRESS__
+  for (const char* threads : {"3", "1024"}) {
+    SCOPED_TRACE(threads);
+    const auto limited = run_script(dir, std::string("ulimit -v 300000\n\"$SEQVET\" check -j ") +
+                                             threads +
+                                             " --output-format compact reads.fastq.bgz\n");
+    EXPECT_EQ(limited.out, "");
+    EXPECT_EQ(limited.status, 0);
+  }
+#endif
 }
 
 }  // namespace
