@@ -41,6 +41,7 @@ struct GzipDecoder::State {
   bool input_ended = false;  // the compressed input reported its end
   bool in_member = false;    // the current member's header has been read
   bool after_member = false;  // a member ended before the bytes at next_in
+  bool history_used = false;  // text of the current member reached ISA-L's history buffer
   bool failed = false;
   IoError error;
 
@@ -146,6 +147,10 @@ std::expected<std::size_t, IoError> GzipDecoder::read(char* out, std::size_t cap
     s.error = error;
     return std::unexpected(std::move(error));
   };
+  // On damaged data the call that meets the fault can count as decoded a few bytes it never
+  // wrote; zeroed first, they read the same whatever the buffer held before. Once per call: a
+  // call of ISA-L that delivers nothing writes nothing (empty members, which can be millions).
+  std::memset(out, 0, capacity);
   for (;;) {
     if (!s.in_member) {
       auto started = s.start_member();
@@ -157,13 +162,11 @@ std::expected<std::size_t, IoError> GzipDecoder::read(char* out, std::size_t cap
     }
 
     const std::uint32_t input_before = s.inflate.avail_in;
-    // On damaged data the call that meets the fault can count as decoded a few bytes it never
-    // wrote; zeroed first, they read the same whatever the buffer held before.
-    std::memset(out, 0, capacity);
     s.inflate.next_out = reinterpret_cast<std::uint8_t*>(out);
     s.inflate.avail_out = static_cast<std::uint32_t>(capacity);
     const int ret = isal_inflate(&s.inflate);
     const std::size_t produced = capacity - s.inflate.avail_out;
+    if (produced > 0) s.history_used = true;
     if (ret < 0 || ret == ISAL_NEED_DICT) {
       // The call that found the fault (a bad trailer, invalid data) may have decoded bytes
       // before it: they are delivered, and the error comes with the next read.
@@ -180,7 +183,9 @@ std::expected<std::size_t, IoError> GzipDecoder::read(char* out, std::size_t cap
       // The reset keeps the member's text in ISA-L's history buffer, where a corrupt member's
       // back-reference past its own start would find it: each member starts as from a new
       // decoder, so that its bytes never depend on the member before it.
-      std::memset(s.inflate.tmp_out_buffer, 0, sizeof s.inflate.tmp_out_buffer);
+      // A member without text left nothing there to clear.
+      if (s.history_used) std::memset(s.inflate.tmp_out_buffer, 0, sizeof s.inflate.tmp_out_buffer);
+      s.history_used = false;
       s.inflate.crc_flag = ISAL_GZIP;
       s.inflate.next_in = rest;
       s.inflate.avail_in = rest_size;

@@ -1,6 +1,8 @@
 #include "input/line_source.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "input/background_stream.h"
@@ -108,7 +110,25 @@ std::expected<std::size_t, IoError> LineSource::fill() {
   return end_;
 }
 
+void LineSource::Spill::append(const char* bytes, std::size_t count) {
+  if (size + count > capacity) {
+    const std::size_t wanted = std::max({size + count, 2 * capacity, std::size_t{4096}});
+    void* grown = std::realloc(data.get(), wanted);
+    if (grown == nullptr) throw std::bad_alloc();
+    (void)data.release();
+    data.reset(static_cast<char*>(grown));
+    capacity = wanted;
+  }
+  std::memcpy(data.get() + size, bytes, count);
+  size += count;
+}
+
 std::expected<std::size_t, IoError> LineSource::read_line_bytes(std::string& buffer) {
+  return read_line_into(buffer);
+}
+
+template <class Buffer>
+std::expected<std::size_t, IoError> LineSource::read_line_into(Buffer& buffer) {
   std::size_t appended = 0;
   for (;;) {
     if (pos_ == end_) {
@@ -159,11 +179,12 @@ std::expected<std::string_view, IoError> LineSource::next_line() {
   }
   // The line continues past the buffer: gather it in the spill buffer.
   last_line_ascii_ = false;
-  spill_.assign(start, available);
+  spill_.size = 0;
+  spill_.append(start, available);
   pos_ = end_;
-  auto rest = read_line_bytes(spill_);
+  auto rest = read_line_into(spill_);
   if (!rest) return std::unexpected(rest.error());
-  return std::string_view(spill_);
+  return std::string_view(spill_.data.get(), spill_.size);
 }
 
 LineSource open_input(InputFile file, const std::string& name, InputOptions options) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -99,7 +100,18 @@ class LineSource {
   const char* data_ = nullptr;  // the bytes being read: buffer_, replay_ or a block lent by stream_
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  std::string spill_;         // a line that spans refills of the read buffer
+  // A line that spans refills of the read buffer. Grown with realloc, which moves the pages of a
+  // large buffer instead of copying them: a line of any length is held once, never twice.
+  struct Spill {
+    std::unique_ptr<char, void (*)(void*)> data{nullptr, std::free};
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+    void append(const char* bytes, std::size_t count);
+  };
+  // Appends the bytes up to and including the next LF (or to the end) to `buffer`.
+  template <class Buffer>
+  std::expected<std::size_t, IoError> read_line_into(Buffer& buffer);
+  Spill spill_;
   std::vector<char> replay_;  // bytes put back by unread() or looked at, then the rest of the buffer
   bool failed_ = false;
   IoError error_;
