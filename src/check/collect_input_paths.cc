@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "check/directory_walk.h"
@@ -22,7 +23,7 @@ struct Collected {
 }  // namespace
 
 std::expected<std::vector<InputPath>, CheckError> collect_input_paths(
-    const std::vector<std::string>& arguments) {
+    const std::vector<std::string>& arguments, const PathExclusion& exclusion) {
   std::vector<Collected> collected;
   std::vector<WalkRoot> directories;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -33,6 +34,10 @@ std::expected<std::vector<InputPath>, CheckError> collect_input_paths(
     }
     struct stat st;
     const bool exists = ::stat(argument.c_str(), &st) == 0;
+    if (!exists && errno == EACCES) {
+      collected.push_back({{argument, os_error(EACCES)}, i});
+      continue;
+    }
     // A pipe or a device named on the command line is read like a file, once (the walk skips
     // them: opening a FIFO nobody writes to would block it).
     if (exists && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
@@ -44,7 +49,7 @@ std::expected<std::vector<InputPath>, CheckError> collect_input_paths(
           CheckError{fmt::format("path '{}' does not exist", path_text(argument))});
     }
   }
-  walk_directories(directories, [&](InputPath found, std::size_t argument) {
+  walk_directories(directories, exclusion, [&](InputPath found, std::size_t argument) {
     collected.push_back({std::move(found), argument});
   });
 

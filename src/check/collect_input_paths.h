@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "check/input_path.h"
+#include "check/path_exclusion.h"
 
 namespace seqvet {
 
@@ -13,10 +14,12 @@ struct CheckError {
 };
 
 // Expands the FILES arguments: "-" (standard input), regular files, FIFOs and character devices
-// as given; directories walked recursively (see walk_directories), taking the files whose format
-// is recognised. Sorted component-wise and without duplicates. Fails with "path '{}' does not
-// exist" for any other argument (a socket, a broken link, a missing path).
+// as given; directories walked recursively (see walk_directories), taking the data files whose
+// format is recognised and that `exclusion` does not name. Sorted component-wise and without
+// duplicates. A path that exists but cannot be reached (no permission) is taken with its error,
+// to be reported as a read failure. Fails with "path '{}' does not exist" for any other argument
+// (a socket, a broken link, a missing path).
 [[nodiscard]] std::expected<std::vector<InputPath>, CheckError> collect_input_paths(
-    const std::vector<std::string>& arguments);
+    const std::vector<std::string>& arguments, const PathExclusion& exclusion = {});
 
 }  // namespace seqvet

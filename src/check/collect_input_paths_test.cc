@@ -101,7 +101,7 @@ class CollectInputPathsTest : public ::testing::Test {
   // collect_input_paths(arguments) run from the scratch directory, so that the arguments are
   // relative paths as typed in a shell. It runs in a child process that changes into the
   // directory: the working directory of the test process never changes.
-  Expansion collect(const Paths& arguments) const {
+  Expansion collect(const Paths& arguments, const PathExclusion& exclusion = {}) const {
     int fds[2];
     if (::pipe(fds) != 0) return std::unexpected(CheckError{"pipe failed"});
     const pid_t pid = ::fork();
@@ -109,7 +109,7 @@ class CollectInputPathsTest : public ::testing::Test {
       ::close(fds[0]);
       int status = 1;
       if (::chdir(root_.c_str()) == 0) {
-        const std::string bytes = encode(collect_input_paths(arguments));
+        const std::string bytes = encode(collect_input_paths(arguments, exclusion));
         std::string_view rest = bytes;
         for (ssize_t n; !rest.empty() && (n = ::write(fds[1], rest.data(), rest.size())) > 0;) {
           rest.remove_prefix(static_cast<std::size_t>(n));
@@ -153,9 +153,43 @@ TEST_F(CollectInputPathsTest, WalkTakesRecognisedFilesIncludingHiddenOnes) {
   write("data/.hidden.bed", "");
   write("data/sub/b.fq.gz", "");
   write("data/notes.txt", "plain prose without tabs\n");
-  write("data/readme", "x\ty\tz\tw\n");  // three TABs: inferred as BED
+  write("data/readme", "#chrom\tstart\tend\nchr1\t10\t20\tw\n");  // a BED record by content
   EXPECT_EQ(paths_of(collect({"data"})),
             (Paths{"data/.hidden.bed", "data/a.vcf", "data/readme", "data/sub/b.fq.gz"}));
+}
+
+TEST_F(CollectInputPathsTest, WalkLeavesOutIndexesAndTablesThatAreNotBed) {
+  write("ref/genome.fa", ">chr1\nACGT\n");
+  write("ref/genome.fa.fai", "chr1\t4\t6\t4\t5\n");
+  write("ref/genome.dict", "@HD\tVN:1.6\n@SQ\tSN:chr1\tLN:4\n");
+  write("ref/calls.vcf.gz.tbi", "");
+  write("ref/calls.vcf.gz.csi", "");
+  write("ref/reads.bam.bai", "");
+  write("ref/reads.cram.crai", "chr1\t1\t4\t100\t5\t20\n");
+  write("ref/chrom.sizes", "chr1\t4\n");
+  write("ref/counts.tsv", "gene\tsample1\tsample2\nBRCA1\t10\t5\n");  // an end before start
+  write("ref/regions.txt", "track name=x\nchr1\t0\t4\n");             // BED after a track line
+  EXPECT_EQ(paths_of(collect({"ref"})), (Paths{"ref/genome.fa"}));
+  // A file named on the command line is checked whatever its name.
+  EXPECT_EQ(paths_of(collect({"ref/genome.fa.fai"})), (Paths{"ref/genome.fa.fai"}));
+}
+
+TEST_F(CollectInputPathsTest, ExcludedPathsAreNotWalked) {
+  write("data/a.vcf", "");
+  write("data/tmp.vcf", "");
+  write("data/legacy/b.bed", "");
+  write("data/legacy/sub/c.bed", "");
+  write("data/sub/legacy/d.bed", "");
+  write("data/sub/e.bed", "");
+  const auto collect_excluding = [&](const std::vector<std::string>& patterns) {
+    return paths_of(collect({"data"}, PathExclusion(patterns)));
+  };
+  EXPECT_EQ(collect_excluding({"tmp.vcf", "legacy/**"}),
+            (Paths{"data/a.vcf", "data/sub/e.bed", "data/sub/legacy/d.bed"}));
+  // A name without '/' matches at any depth; a directory pattern prunes the whole subtree.
+  EXPECT_EQ(collect_excluding({"legacy/", "*.vcf"}), (Paths{"data/sub/e.bed"}));
+  EXPECT_EQ(collect_excluding({"**/legacy/*.bed"}),
+            (Paths{"data/a.vcf", "data/legacy/sub/c.bed", "data/sub/e.bed", "data/tmp.vcf"}));
 }
 
 TEST_F(CollectInputPathsTest, SortsComponentWiseAndRemovesDuplicates) {

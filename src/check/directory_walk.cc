@@ -4,16 +4,19 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <compare>
+#include <expected>
 #include <map>
+#include <optional>
 #include <queue>
 #include <set>
 #include <string_view>
 #include <utility>
 
 #include "check/path_order.h"
-#include "format/detect_format.h"
+#include "format/data_file.h"
 
 namespace seqvet {
 namespace {
@@ -33,18 +36,28 @@ struct Entry {
 };
 
 // Lists `directory` and reads the status of every entry while the directory is open (an entry
-// whose path is too long is looked up relative to it). Entries whose status cannot be read are
-// left out. The directory is closed before its subdirectories are walked, so deep trees do not
-// hold one descriptor per level.
-std::vector<Entry> list_directory(const std::string& directory) {
+// whose path is too long is looked up relative to it). Entries whose status cannot be read
+// because they vanished, are broken links or close a link loop are left out. Fails when the
+// directory cannot be listed, or when its entries cannot be reached (no search permission). The
+// directory is closed before its subdirectories are walked, so deep trees do not hold one
+// descriptor per level.
+std::expected<std::vector<Entry>, IoError> list_directory(const std::string& directory) {
   std::vector<Entry> entries;
   DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return entries;  // unreadable: skipped silently
+  if (dir == nullptr) {
+    if (errno == ENOENT) return entries;  // vanished meanwhile
+    return std::unexpected(os_error(errno));
+  }
+  std::optional<IoError> failure;
   while (const dirent* item = ::readdir(dir)) {
     const std::string_view name = item->d_name;
     if (name == "." || name == "..") continue;
     Entry entry{join(directory, name), {}, false};
     if (::stat(entry.path.c_str(), &entry.status) != 0) {
+      if (errno == EACCES) {
+        failure = os_error(EACCES);
+        break;
+      }
       if (errno != ENAMETOOLONG || ::fstatat(::dirfd(dir), item->d_name, &entry.status, 0) != 0) {
         continue;  // broken link, vanished entry, link loop
       }
@@ -53,7 +66,15 @@ std::vector<Entry> list_directory(const std::string& directory) {
     entries.push_back(std::move(entry));
   }
   ::closedir(dir);
+  if (failure) return std::unexpected(*failure);
   return entries;
+}
+
+// The path of `path` below its walked directory.
+std::string_view relative_path(std::string_view path, std::size_t relative_start) {
+  std::string_view relative = path.substr(std::min(relative_start, path.size()));
+  while (relative.starts_with('/')) relative.remove_prefix(1);
+  return relative;
 }
 
 struct LaterPath {
@@ -72,7 +93,8 @@ struct Unopenable {
 
 }  // namespace
 
-void walk_directories(const std::vector<WalkRoot>& roots, const FoundPath& found) {
+void walk_directories(const std::vector<WalkRoot>& roots, const PathExclusion& exclusion,
+                      const FoundPath& found) {
   std::priority_queue<WalkRoot, std::vector<WalkRoot>, LaterPath> pending(roots.begin(),
                                                                           roots.end());
   std::set<DirectoryId> walked;
@@ -81,8 +103,15 @@ void walk_directories(const std::vector<WalkRoot>& roots, const FoundPath& found
     const WalkRoot next = pending.top();
     pending.pop();
     if (!walked.insert(next.id).second) continue;
-    for (Entry& entry : list_directory(next.path)) {
-      if (S_ISDIR(entry.status.st_mode)) {
+    auto entries = list_directory(next.path);
+    if (!entries) {
+      found({next.path, entries.error()}, next.argument);
+      continue;
+    }
+    for (Entry& entry : *entries) {
+      const bool directory = S_ISDIR(entry.status.st_mode);
+      if (exclusion.excludes(relative_path(entry.path, next.relative_start), directory)) continue;
+      if (directory) {
         const DirectoryId id{entry.status.st_dev, entry.status.st_ino};
         if (walked.contains(id)) continue;
         if (entry.too_long) {
@@ -91,12 +120,12 @@ void walk_directories(const std::vector<WalkRoot>& roots, const FoundPath& found
             it->second = {std::move(entry.path), next.argument};
           }
         } else {
-          pending.push({std::move(entry.path), id, next.argument});
+          pending.push({std::move(entry.path), id, next.argument, next.relative_start});
         }
       } else if (S_ISREG(entry.status.st_mode)) {
         if (entry.too_long) {
           found({std::move(entry.path), os_error(ENAMETOOLONG)}, next.argument);
-        } else if (detect_format(entry.path)) {
+        } else if (detect_data_file_format(entry.path)) {
           found({std::move(entry.path), std::nullopt}, next.argument);
         }
       }

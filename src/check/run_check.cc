@@ -66,7 +66,7 @@ FileReport check_file(const std::string& path, const CheckOptions& options, Inpu
 std::expected<CheckSummary, CheckError> run_check(const std::vector<std::string>& files,
                                                   const CheckOptions& options) {
   const auto start = std::chrono::steady_clock::now();
-  auto paths = collect_input_paths(files);
+  auto paths = collect_input_paths(files, PathExclusion(options.exclude));
   if (!paths) return std::unexpected(paths.error());
 
   const int workers = worker_count(options.threads);

@@ -32,11 +32,12 @@ TEST(RunCheckTest, FileThatCannotBeOpenedGetsOneReadFailure) {
   EXPECT_FALSE(d.auto_fixable());
 }
 
-TEST(RunCheckTest, UnknownNameThatCannotBeOpenedIsUnknownFormat) {
+TEST(RunCheckTest, UnknownNameThatCannotBeOpenedIsAReadFailure) {
+  // Whatever it holds, a file that cannot be read cannot pass.
   const FileReport report = check_file("/nonexistent/notes", CheckOptions{});
   ASSERT_EQ(report.diagnostics.size(), 1u);
-  EXPECT_EQ(report.diagnostics[0].code(), "GLB004");
-  EXPECT_EQ(report.warnings, 1u);
+  EXPECT_EQ(report.diagnostics[0].code(), "GLB002");
+  EXPECT_EQ(report.errors, 1u);
 }
 
 TEST(RunCheckTest, SumsReportsInListOrder) {

@@ -160,6 +160,7 @@ struct RawArguments {
   bool quiet = false;
   std::vector<std::string> select;
   std::vector<std::string> ignore;
+  std::vector<std::string> exclude;
   bool strict = false;
   std::string check_threads;
 
@@ -249,6 +250,13 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
                    "Do not report these rules: comma-separated codes or prefixes; repeatable")
       ->type_name("CODES")
       ->allow_extra_args(false);  // one value per occurrence: never takes the FILES
+  check
+      ->add_option(
+          "--exclude", raw.exclude,
+          "Leave out of directory walks the paths that match this pattern (gitignore-like: "
+          "*.tmp, legacy/**); repeatable")
+      ->type_name("GLOB")
+      ->allow_extra_args(false);  // one value per occurrence: never takes the FILES
   check->add_flag("--strict", raw.strict, "Exit with status 1 on warnings too, not only on errors");
   add_threads_option(check, raw.check_threads,
                      "Number of files checked at once (default: number of processors)");
@@ -326,6 +334,7 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
     }
     auto selection = RuleSelection::from_lists(list_items(raw.select), list_items(raw.ignore));
     command.options.rules = *selection;
+    command.options.exclude = raw.exclude;
     if (!raw.check_threads.empty()) {
       command.options.threads = static_cast<unsigned>(*parse_u64(raw.check_threads));
     }

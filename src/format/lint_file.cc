@@ -51,10 +51,10 @@ std::expected<FileReport, IoError> lint_input(const std::string& path,
     format = format_from_binary(*source->binary_format());
   }
   if (!format) format = format_from_path(path);
-  // A file that cannot be opened tells no format by its content: GLB004, not a read failure.
-  if (!format && source) format = format_from_content(*source);
-  if (!format) return unknown_format_report(path, options);
+  // A file that cannot be opened is a read failure whatever its format: it may hold anything.
   if (!source) return std::unexpected(source.error());
+  if (!format) format = format_from_content(*source);
+  if (!format) return unknown_format_report(path, options);
   if (auto mismatch = container_mismatch_report(path, *format, *source, options)) return *mismatch;
 
   FileReport report = lint_as(*format, path, *source, options);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "diagnostics/file_format.h"
 #include "diagnostics/rule_selection.h"
@@ -18,6 +20,8 @@ struct CheckOptions {
   RuleSelection rules;    // findings of other rules are neither reported nor counted
   unsigned threads = 0;   // workers; 0: one per processor
   bool progress = false;  // show a progress line on standard error during a long run
+  // Patterns of paths below a walked directory that the walk leaves out (--exclude).
+  std::vector<std::string> exclude;
 };
 
 }  // namespace seqvet
