@@ -173,9 +173,8 @@ std::optional<FileFormat> format_from_content(LineSource& source) {
     // not UTF-8 count as an empty line, and a failed read leaves what it read before failing.
     // A second line longer than the window leaves no third.
     const std::optional<WindowLine> second = window.line(1);
-    const std::optional<WindowLine> line = second && !second->failed && !second->cut
-                                               ? window.line(2)
-                                               : std::nullopt;
+    const std::optional<WindowLine> line =
+        second && !second->failed && !second->cut ? window.line(2) : std::nullopt;
     third = std::string_view();
     if (line && (line->failed || is_utf8_line(*line))) third = line->text;
   }

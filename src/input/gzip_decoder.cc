@@ -38,8 +38,8 @@ struct GzipDecoder::State {
   std::unique_ptr<ByteStream> compressed;
   inflate_state inflate;
   std::vector<std::uint8_t> input = std::vector<std::uint8_t>(kCompressedBufferSize);
-  bool input_ended = false;  // the compressed input reported its end
-  bool in_member = false;    // the current member's header has been read
+  bool input_ended = false;   // the compressed input reported its end
+  bool in_member = false;     // the current member's header has been read
   bool after_member = false;  // a member ended before the bytes at next_in
   bool history_used = false;  // text of the current member reached ISA-L's history buffer
   bool failed = false;

@@ -97,8 +97,7 @@ TEST_F(GzipDecoderTest, WhatFollowsTheLastMember) {
     EXPECT_EQ(read.error, c.error);
   }
   // Before any member, zero bytes are not a gzip stream.
-  EXPECT_EQ(read_all(std::string("\x1F\x8B") + std::string(20, '\0')).error,
-            "invalid gzip header");
+  EXPECT_EQ(read_all(std::string("\x1F\x8B") + std::string(20, '\0')).error, "invalid gzip header");
 }
 
 // A fault found at the end of a member, or in the middle of its DEFLATE data, comes after every

@@ -47,8 +47,7 @@ bool is_remote(std::string_view location) {
 
 bool is_readable_regular_file(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-         ::access(path.c_str(), R_OK) == 0;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
 }
 
 // Whether the UR of an @SQ line names a reference htslib can use on this machine without writing

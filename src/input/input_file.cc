@@ -79,7 +79,8 @@ std::expected<std::size_t, IoError> InputFile::read_at(std::uint64_t offset, cha
                                                        std::size_t count) const {
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t got = ::pread(fd_, out + done, count - done, static_cast<off_t>(origin_ + offset + done));
+    const ssize_t got =
+        ::pread(fd_, out + done, count - done, static_cast<off_t>(origin_ + offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(os_error(errno));

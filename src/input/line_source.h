@@ -112,7 +112,8 @@ class LineSource {
   template <class Buffer>
   std::expected<std::size_t, IoError> read_line_into(Buffer& buffer);
   Spill spill_;
-  std::vector<char> replay_;  // bytes put back by unread() or looked at, then the rest of the buffer
+  std::vector<char>
+      replay_;  // bytes put back by unread() or looked at, then the rest of the buffer
   bool failed_ = false;
   IoError error_;
   bool buffer_ascii_ = false;     // every byte of the read buffer is below 0x80

@@ -120,8 +120,7 @@ struct Piece {
 class CompressedBytes {
  public:
   CompressedBytes(const InputFile& file, std::uint64_t file_size, std::uint64_t base,
-                  LargeVector<std::uint8_t>& storage,
-                  const std::atomic<bool>* cancelled = nullptr)
+                  LargeVector<std::uint8_t>& storage, const std::atomic<bool>* cancelled = nullptr)
       : file_(file), file_size_(file_size), base_(base), bytes_(storage), cancelled_(cancelled) {
     bytes_.clear();
   }
@@ -403,7 +402,9 @@ Outcome decode_to_boundary(RawInflater& inflater, std::uint64_t limit, std::uint
 }
 
 // The buffer a chunk decoded ahead starts with: room for text 4 times its compressed size.
-std::size_t chunk_text_size(std::size_t chunk_size) { return std::max(4 * chunk_size, 4 * kFeedSize); }
+std::size_t chunk_text_size(std::size_t chunk_size) {
+  return std::max(4 * chunk_size, 4 * kFeedSize);
+}
 
 // A chunk decoded ahead, from `start` (a block start found by search) to `end` (the first block
 // boundary at or after the next chunk's nominal start) or the member's end.
@@ -537,7 +538,8 @@ class ParallelGzipStream final : public ByteStream {
     const unsigned ahead = std::min<unsigned>(helpers - 1, kMaxChunksAhead);
     try {
       ahead_threads_.reserve(ahead);
-      for (unsigned i = 0; i < ahead; ++i) ahead_threads_.emplace_back([this] { decode_ahead_loop(); });
+      for (unsigned i = 0; i < ahead; ++i)
+        ahead_threads_.emplace_back([this] { decode_ahead_loop(); });
     } catch (const std::exception&) {
       // fewer helpers: the runner decodes what they leave
     }

@@ -40,9 +40,8 @@ std::optional<unsigned> cgroup_quota() {
     if (!line.starts_with("0::")) continue;  // the unified (v2) hierarchy
     std::string group(line.substr(3));
     for (;;) {
-      if (const auto cpus = processors_of_cpu_max(
-              read_small_file("/sys/fs/cgroup" + (group == "/" ? std::string() : group) +
-                              "/cpu.max"))) {
+      if (const auto cpus = processors_of_cpu_max(read_small_file(
+              "/sys/fs/cgroup" + (group == "/" ? std::string() : group) + "/cpu.max"))) {
         quota = std::min(quota.value_or(*cpus), *cpus);
       }
       if (group.empty() || group == "/") break;

@@ -13,8 +13,9 @@ unsigned available_processors();
 // available_processors(). Every part that starts threads takes its share of this number.
 unsigned thread_budget(unsigned requested);
 
-// Threads that work on one file (its decoders, or fix's compressors): its share of the budget, never more than the processors can run
-// at once (more only take turns and multiply the file's memory).
+// Threads that work on one file (its decoders, or fix's compressors): its share of the budget,
+// never more than the processors can run at once (more only take turns and multiply the file's
+// memory).
 unsigned threads_for_one_file(unsigned share);
 
 // The CPUs a cgroup v2 "cpu.max" text allows ("200000 100000": 2; "150000 100000": 2; "max

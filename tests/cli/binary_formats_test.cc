@@ -360,7 +360,8 @@ TEST(BinaryFormatsCliTest, CramReferenceIsNeverFetchedFromTheNetwork) {
         std::vector<std::string>{"REF_PATH=|http::/127.0.0.1::" + port + "/%s", "REF_CACHE"},
         std::vector<std::string>{"REF_PATH", "REF_CACHE=" + server + "/%s"},
         std::vector<std::string>{"REF_PATH=" + dir.path().string(), "REF_CACHE=" + server + "/%s"},
-        std::vector<std::string>{"REF_PATH", "REF_CACHE", "HTS_PATH=/usr/lib/x86_64-linux-gnu/htslib"}}) {
+        std::vector<std::string>{"REF_PATH", "REF_CACHE",
+                                 "HTS_PATH=/usr/lib/x86_64-linux-gnu/htslib"}}) {
     SCOPED_TRACE(environment[0] + " " + environment[1]);
     const auto result =
         run_seqvet({"check", "--output-format", "compact", "remote.cram"}, dir.path(), environment);
@@ -388,10 +389,9 @@ TEST(BinaryFormatsCliTest, CramCheckCreatesNoFile) {
     dir.write("refs/" + header.substr(at + 3, 32), bases);
   }
   fs::rename(dir.path() / "ref.fa", dir.path() / "moved.fa");
-  const auto found = run_seqvet(
-      {"check", "--output-format", "compact", "reads.cram"}, dir.path(),
-      {"REF_PATH=" + (dir.path() / "refs").string() + "/%s",
-       "REF_CACHE=" + (dir.path() / "cache").string() + "/%2s/%2s/%s"});
+  const auto found = run_seqvet({"check", "--output-format", "compact", "reads.cram"}, dir.path(),
+                                {"REF_PATH=" + (dir.path() / "refs").string() + "/%s",
+                                 "REF_CACHE=" + (dir.path() / "cache").string() + "/%2s/%2s/%s"});
   EXPECT_EQ(found.out.find("GLB002"), std::string::npos) << found.out;
   EXPECT_FALSE(fs::exists(dir.path() / "cache"));
 

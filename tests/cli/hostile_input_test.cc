@@ -67,7 +67,8 @@ TEST(HostileInputTest, GzipBombIsJudgedByABoundedWindow) {
     const Measured run =
         measure(dir, std::string("check --output-format compact -j ") + threads + " bomb.gz");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.report, "bomb.gz:1:1: [WGLB004] Unknown or unsupported file format for 'bomb.gz'\n");
+    EXPECT_EQ(run.report,
+              "bomb.gz:1:1: [WGLB004] Unknown or unsupported file format for 'bomb.gz'\n");
     EXPECT_GT(run.peak_mib, 0);
     EXPECT_LT(run.peak_mib, kPeakLimitMib);
   }
@@ -77,14 +78,18 @@ TEST(HostileInputTest, GzipBombIsJudgedByABoundedWindow) {
 // reads.fastq.bgz into `dir`.
 void write_reads(const TempDir& dir, int megabytes) {
   const auto made = run_script(
-      dir, "python3 -c 'import os, sys\n"
-           "bases = bytes(b\"ACGT\"[i % 4] for i in range(256))\n"
-           "qualities = bytes(33 + i % 40 for i in range(256))\n"
-           "out = []\n"
-           "for i in range(" + std::to_string(megabytes * 4500) + "):\n"
-           "    out.append(b\"@r%d\\n%s\\n+\\n%s\\n\" % (i, os.urandom(100).translate(bases), "
-           "os.urandom(100).translate(qualities)))\n"
-           "sys.stdout.buffer.write(b\"\".join(out))' > reads.fastq && bgzip -c reads.fastq > reads.fastq.bgz\n");
+      dir,
+      "python3 -c 'import os, sys\n"
+      "bases = bytes(b\"ACGT\"[i % 4] for i in range(256))\n"
+      "qualities = bytes(33 + i % 40 for i in range(256))\n"
+      "out = []\n"
+      "for i in range(" +
+          std::to_string(megabytes * 4500) +
+          "):\n"
+          "    out.append(b\"@r%d\\n%s\\n+\\n%s\\n\" % (i, os.urandom(100).translate(bases), "
+          "os.urandom(100).translate(qualities)))\n"
+          "sys.stdout.buffer.write(b\"\".join(out))' > reads.fastq && bgzip -c reads.fastq > "
+          "reads.fastq.bgz\n");
   ASSERT_EQ(made.status, 0) << made.err;
 }
 
@@ -106,9 +111,9 @@ TEST(HostileInputTest, ManyThreadsOnOneFileKeepMemoryBounded) {
 #ifndef __SANITIZE_ADDRESS__
   for (const char* threads : {"3", "1024"}) {
     SCOPED_TRACE(threads);
-    const auto limited = run_script(dir, std::string("ulimit -v 300000\n\"$SEQVET\" check -j ") +
-                                             threads +
-                                             " --output-format compact reads.fastq.bgz\n");
+    const auto limited =
+        run_script(dir, std::string("ulimit -v 300000\n\"$SEQVET\" check -j ") + threads +
+                            " --output-format compact reads.fastq.bgz\n");
     EXPECT_EQ(limited.out, "");
     EXPECT_EQ(limited.status, 0);
   }

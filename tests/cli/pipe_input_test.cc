@@ -306,10 +306,10 @@ TEST(PipeInputTest, StandardInputStartsWhereItsDescriptorStands) {
     const std::string skip = std::to_string(dir.read(before).size());
     for (const char* threads : {"1", "3"}) {
       SCOPED_TRACE(kind + " -j " + threads);
-      const auto result = run_script(
-          dir, "cat " + before + " " + after + " > both\n{ head -c " + skip +
-                   " > /dev/null; timeout 60 \"$SEQVET\" check -j " + threads +
-                   " --output-format compact -; } < both\n");
+      const auto result =
+          run_script(dir, "cat " + before + " " + after + " > both\n{ head -c " + skip +
+                              " > /dev/null; timeout 60 \"$SEQVET\" check -j " + threads +
+                              " --output-format compact -; } < both\n");
       EXPECT_EQ(result.out, "");
       EXPECT_EQ(result.err, "");
       EXPECT_EQ(result.status, 0);
