@@ -8,14 +8,15 @@
 #include <thread>
 #include <vector>
 
+#include "input/read_size.h"
+
 namespace seqvet {
 namespace {
 
-constexpr std::size_t kBlockSize = 128 * 1024;
 constexpr std::size_t kBlocksAhead = 8;
 
 struct Block {
-  std::unique_ptr<char[]> data = std::make_unique<char[]>(kBlockSize);
+  std::unique_ptr<char[]> data = std::make_unique<char[]>(kTextReadSize);
   std::size_t size = 0;
 };
 
@@ -96,7 +97,7 @@ class BackgroundStream final : public ByteStream {
         block = std::move(free_.back());
         free_.pop_back();
       }
-      auto got = inner_->read(block->data.get(), kBlockSize);
+      auto got = inner_->read(block->data.get(), kTextReadSize);
       std::lock_guard lock(mutex_);
       if (!got) {
         final_error_ = got.error();

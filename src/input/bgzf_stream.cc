@@ -17,6 +17,7 @@
 #include "input/bgzf_header.h"
 #include "input/block_inflater.h"
 #include "input/gzip_decoder.h"
+#include "input/read_size.h"
 
 namespace seqvet {
 namespace {
@@ -31,8 +32,6 @@ constexpr std::size_t kJobCompressed = 256 * 1024;
 constexpr std::size_t kMaxBlockText = 64 * 1024;
 // Compressed input is read this much at a time.
 constexpr std::size_t kReadSize = 128 * 1024;
-// The read size of the serial decoder once it takes over (that of a line source's buffer).
-constexpr std::size_t kSerialReadSize = 128 * 1024;
 // A member's trailer: CRC-32 and ISIZE.
 constexpr std::size_t kTrailerSize = 8;
 constexpr std::uint64_t kNoJob = std::numeric_limits<std::uint64_t>::max();
@@ -104,7 +103,7 @@ class BgzfStream final : public ByteStream {
     } catch (const std::bad_alloc&) {
       jobs_.clear();
       serial_ = std::make_unique<GzipDecoder>(std::move(input_));
-      serial_buffer_ = std::make_unique<char[]>(kSerialReadSize);
+      serial_buffer_ = std::make_unique<char[]>(kTextReadSize);
       return;
     }
     try {
@@ -267,11 +266,11 @@ class BgzfStream final : public ByteStream {
     const bool after_member = first.seq > 0 || from > 0;
     serial_ = std::make_unique<GzipDecoder>(
         std::make_unique<ResumedInput>(std::move(kept), std::move(input_)), after_member);
-    serial_buffer_ = std::make_unique<char[]>(kSerialReadSize);
+    serial_buffer_ = std::make_unique<char[]>(kTextReadSize);
   }
 
   std::expected<std::string_view, IoError> next_serial_block() {
-    auto got = serial_->read(serial_buffer_.get(), kSerialReadSize);
+    auto got = serial_->read(serial_buffer_.get(), kTextReadSize);
     if (!got) return std::unexpected(got.error());
     return std::string_view(serial_buffer_.get(), *got);
   }

@@ -11,6 +11,7 @@
 #include "input/gzip_decoder.h"
 #include "input/hts_stream.h"
 #include "input/parallel_gzip_stream.h"
+#include "input/read_size.h"
 #include "utils/byte_scan.h"
 #include "utils/lowercase.h"
 #include "utils/path_text.h"
@@ -18,8 +19,6 @@
 
 namespace seqvet {
 namespace {
-
-constexpr std::size_t kReadBufferSize = 128 * 1024;
 
 // Whether the file starts with a BGZF block header, looked at without consuming it.
 bool starts_with_bgzf_block(InputFile& file) {
@@ -36,7 +35,7 @@ bool has_gzip_name(const std::string& path) {
 LineSource::LineSource(std::unique_ptr<ByteStream> stream,
                        std::optional<BinaryFormat> binary_format)
     : stream_(std::move(stream)),
-      buffer_(std::make_unique<char[]>(kReadBufferSize)),
+      buffer_(std::make_unique<char[]>(kTextReadSize)),
       data_(buffer_.get()),
       binary_format_(binary_format) {}
 
@@ -98,7 +97,7 @@ std::expected<std::size_t, IoError> LineSource::fill() {
     end_ = block->size();
   } else {
     data_ = buffer_.get();
-    auto got = stream_->read(buffer_.get(), kReadBufferSize);
+    auto got = stream_->read(buffer_.get(), kTextReadSize);
     if (!got) {
       failed_ = true;
       error_ = got.error();

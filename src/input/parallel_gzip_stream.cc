@@ -1,6 +1,5 @@
 #include "input/parallel_gzip_stream.h"
 
-#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #include <pthread.h>
 #include <sched.h>
@@ -27,6 +26,8 @@
 #include "input/deflate_block_start.h"
 #include "input/gzip_decoder.h"
 #include "input/gzip_header.h"
+#include "input/read_size.h"
+#include "input/resumed_stream.h"
 
 namespace seqvet {
 namespace {
@@ -37,8 +38,6 @@ constexpr std::size_t kPieceSize = 128 * 1024;
 constexpr std::size_t kFeedSize = 256 * 1024;  // compressed bytes given to one decoder call
 constexpr std::size_t kQueueLimit = 1 << 20;   // text waiting for the reader, warm in the cache
 constexpr std::size_t kHeaderLookahead = 64 * 1024;
-// What a line source asks of its stream at a time (and a background decoder of its decoder).
-constexpr std::size_t kSerialReadSize = 128 * 1024;
 // Chunks are decoded ahead from `lead` chunks past the one the decoder from the start is in (so
 // that it rarely arrives before they are done), a lead that grows each time it does, and at most
 // a few chunks further.
@@ -760,28 +759,31 @@ class ParallelGzipStream final : public ByteStream {
     copy_out(rest);
   }
 
-  // Hands the file to GzipDecoder from its start, skipping the text already pushed. The decoder
-  // reads the file as it would on its own (the bytes the line source looked at first, then the
-  // rest in order) and is asked for the same amounts, so that on damaged data it meets the fault
-  // in the same call and delivers the same bytes.
+  // The one rule on doubt: the whole file goes to GzipDecoder from its start, whose text up to
+  // what was already pushed is checked against it (a fault of the threaded decoding is a read
+  // failure, never a clean report) and skipped. The decoder reads the file as it would on its
+  // own (the bytes the line source looked at first, then the rest in order) and is asked for the
+  // same amounts, so that on damaged data it meets the fault in the same call and delivers the
+  // same bytes.
   void finish_serially() {
     close_chunks_ahead();
     try {
-      GzipDecoder serial(std::make_unique<Borrowed>(file_));
-      copy_out(serial, pushed_);
+      const auto serial = resume_after(
+          std::make_unique<GzipDecoder>(std::make_unique<Borrowed>(file_)), {pushed_, crc_});
+      copy_out(*serial);
     } catch (const std::bad_alloc&) {
       finish(os_error(ENOMEM));
     }
   }
 
-  // Pushes everything `decoder` delivers after its first `skip` bytes, then its end or error. The
-  // decoder is asked for as much at a time as a line source asks.
-  void copy_out(ByteStream& decoder, std::uint64_t skip = 0) {
-    static_assert(kPieceSize >= kSerialReadSize);
+  // Pushes everything `decoder` delivers, then its end or error. The decoder is asked for as
+  // much at a time as a line source asks.
+  void copy_out(ByteStream& decoder) {
+    static_assert(kPieceSize >= kTextReadSize);
     for (;;) {
       if (cancelled_.load()) return;
       Piece piece = take_free_piece();
-      auto got = decoder.read(reinterpret_cast<char*>(piece.data.get()), kSerialReadSize);
+      auto got = decoder.read(reinterpret_cast<char*>(piece.data.get()), kTextReadSize);
       if (!got) {
         finish(got.error());
         return;
@@ -790,11 +792,7 @@ class ParallelGzipStream final : public ByteStream {
         finish({});
         return;
       }
-      const auto skipped = static_cast<std::size_t>(std::min<std::uint64_t>(skip, *got));
-      skip -= skipped;
-      if (skipped == *got) continue;
-      std::memmove(piece.data.get(), piece.data.get() + skipped, *got - skipped);
-      piece.size = *got - skipped;
+      piece.size = *got;
       push(std::move(piece), /*checked=*/false);
     }
   }
@@ -816,7 +814,7 @@ class ParallelGzipStream final : public ByteStream {
   // decoded here goes into the checksum, the length and the window.
   void push(Piece piece, bool checked = true) {
     if (checked) {
-      crc_ = crc32_gzip_refl(crc_, piece.data.get(), piece.size);
+      crc_ = text_crc(crc_, piece.data.get(), piece.size);
       total_ += piece.size;
       slide_window(piece);
     }

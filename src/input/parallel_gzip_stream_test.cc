@@ -392,6 +392,9 @@ long status_kib(const std::string& field) {
 // bounded per chunk and in all, and the stream's memory stays far below the text's size. Measured
 // in a child process, whose resident memory is its own.
 TEST(ParallelGzipStreamTest, HighlyCompressibleTextKeepsMemoryBounded) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's own memory would be measured";
+#endif
   const std::string file = repeated_line_member(200 * kMiB);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);

@@ -36,8 +36,16 @@ Measured measure(const TempDir& dir, const std::string& args) {
 
 constexpr long kPeakLimitMib = 64;
 
+// Under a sanitizer the binary's own shadow memory and quarantine would be measured.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SKIP_UNDER_SANITIZER() GTEST_SKIP() << "a sanitizer's own memory would be measured"
+#else
+#define SKIP_UNDER_SANITIZER() static_cast<void>(0)
+#endif
+
 // 56 MB of empty BGZF blocks: no job may gather them all.
 TEST(HostileInputTest, BgzfOfEmptyBlocksKeepsMemoryBounded) {
+  SKIP_UNDER_SANITIZER();
   TempDir dir;
   const auto made = run_script(
       dir,
@@ -60,6 +68,7 @@ TEST(HostileInputTest, BgzfOfEmptyBlocksKeepsMemoryBounded) {
 // format. Detection looks at a bounded window of it, so no line is held whole to find that the
 // format is unknown.
 TEST(HostileInputTest, GzipBombIsJudgedByABoundedWindow) {
+  SKIP_UNDER_SANITIZER();
   TempDir dir;
   ASSERT_EQ(run_script(dir, "head -c 300000000 /dev/zero | gzip -1 > bomb.gz\n").status, 0);
   for (const char* threads : {"1", "2"}) {
@@ -95,6 +104,7 @@ void write_reads(const TempDir& dir, int megabytes) {
 
 // -j beyond the processors gives one file no more decoding threads, so no more memory.
 TEST(HostileInputTest, ManyThreadsOnOneFileKeepMemoryBounded) {
+  SKIP_UNDER_SANITIZER();
   TempDir dir;
   write_reads(dir, 25);
   for (const char* threads : {"2", "1024"}) {
@@ -108,7 +118,6 @@ TEST(HostileInputTest, ManyThreadsOnOneFileKeepMemoryBounded) {
   }
   // Under an address-space limit the threads and pools that cannot be had are done without:
   // the file is still read whole, never reported as a failure to allocate.
-#ifndef __SANITIZE_ADDRESS__
   for (const char* threads : {"3", "1024"}) {
     SCOPED_TRACE(threads);
     const auto limited =
@@ -117,7 +126,6 @@ TEST(HostileInputTest, ManyThreadsOnOneFileKeepMemoryBounded) {
     EXPECT_EQ(limited.out, "");
     EXPECT_EQ(limited.status, 0);
   }
-#endif
 }
 
 }  // namespace
