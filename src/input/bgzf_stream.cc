@@ -18,6 +18,7 @@
 #include "input/block_inflater.h"
 #include "input/gzip_decoder.h"
 #include "input/read_size.h"
+#include "utils/little_endian.h"
 
 namespace seqvet {
 namespace {
@@ -35,11 +36,6 @@ constexpr std::size_t kReadSize = 128 * 1024;
 // A member's trailer: CRC-32 and ISIZE.
 constexpr std::size_t kTrailerSize = 8;
 constexpr std::uint64_t kNoJob = std::numeric_limits<std::uint64_t>::max();
-
-std::uint32_t little_endian_32(const char* p) {
-  const auto* b = reinterpret_cast<const unsigned char*>(p);
-  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-}
 
 // One BGZF block of a job: where it lies in the job's compressed bytes and in its text.
 struct Block {
@@ -89,7 +85,7 @@ class ResumedInput final : public ByteStream {
   std::unique_ptr<ByteStream> rest_;
 };
 
-class BgzfStream final : public ByteStream {
+class BgzfStream final : public LendingStream {
  public:
   BgzfStream(std::unique_ptr<ByteStream> compressed, BgzfHelperHook hook)
       : input_(std::move(compressed)), hook_(hook) {}
@@ -114,8 +110,6 @@ class BgzfStream final : public ByteStream {
   }
 
   ~BgzfStream() override { stop_helpers(); }
-
-  bool lends_blocks() const override { return true; }
 
   std::expected<std::string_view, IoError> next_block() override {
     for (;;) {
@@ -143,19 +137,6 @@ class BgzfStream final : public ByteStream {
       }
       if (good_text > 0) return std::string_view(job.text.get(), good_text);
     }
-  }
-
-  std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override {
-    while (lent_.empty()) {
-      auto block = next_block();
-      if (!block) return std::unexpected(block.error());
-      if (block->empty()) return 0;
-      lent_ = *block;
-    }
-    const std::size_t n = std::min(capacity, lent_.size());
-    std::memcpy(out, lent_.data(), n);
-    lent_.remove_prefix(n);
-    return n;
   }
 
  private:
@@ -403,7 +384,6 @@ class BgzfStream final : public ByteStream {
   std::size_t serial_block_ = 0;
   std::unique_ptr<ByteStream> serial_;
   std::unique_ptr<char[]> serial_buffer_;
-  std::string_view lent_;  // what read() has not yet copied out
 };
 
 }  // namespace

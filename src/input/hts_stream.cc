@@ -102,7 +102,7 @@ void keep_local_references(htsFile* fp) {
   }
 }
 
-class HtsStream final : public ByteStream {
+class HtsStream final : public LendingStream {
  public:
   HtsStream(InputFile file, BinaryFormat format, std::string name, InputOptions options)
       : file_(std::move(file)), format_(format), name_(std::move(name)), options_(options) {}
@@ -119,8 +119,6 @@ class HtsStream final : public ByteStream {
     if (feeder_.joinable()) feeder_.join();  // its socket is closed: it stops at once
   }
 
-  bool lends_blocks() const override { return true; }
-
   std::expected<std::string_view, IoError> next_block() override {
     if (!opened_) {
       opened_ = true;
@@ -131,18 +129,6 @@ class HtsStream final : public ByteStream {
     if (!block_.empty()) return std::string_view(block_);
     if (failure_) return std::unexpected(*failure_);
     return std::string_view();
-  }
-
-  std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override {
-    if (lent_.empty()) {
-      auto block = next_block();
-      if (!block) return std::unexpected(block.error());
-      lent_ = *block;
-    }
-    const std::size_t n = std::min(capacity, lent_.size());
-    std::copy_n(lent_.data(), n, out);
-    lent_.remove_prefix(n);
-    return n;
   }
 
  private:
@@ -358,7 +344,6 @@ class HtsStream final : public ByteStream {
   bcf1_t* variant_ = nullptr;
   KString line_;           // the header text, then each record's line
   std::string block_;      // lent to the reader until the next call
-  std::string_view lent_;  // what read() has not yet copied of the last block
 
   bool opened_ = false;
   bool header_pending_ = false;

@@ -28,6 +28,7 @@
 #include "input/gzip_header.h"
 #include "input/read_size.h"
 #include "input/resumed_stream.h"
+#include "utils/little_endian.h"
 
 namespace seqvet {
 namespace {
@@ -59,10 +60,14 @@ constexpr std::uint64_t kStartTrialReach = 64 * 1024;
 // The bytes a block header can take: enough to judge a candidate start.
 constexpr std::size_t kHeaderReach = 320;
 
-// Large buffers live on transparent huge pages where the system offers them: touching fresh
-// memory then costs one fault per 2 MiB instead of one per 4 KiB, which matters for buffers of
-// many MiB filled once or twice in the life of a stream.
+// Large buffers are mapped whole from the system and live on transparent huge pages where the
+// system offers them: touching fresh memory then costs one fault per 2 MiB instead of one per
+// 4 KiB, which matters for buffers of many MiB filled once or twice in the life of a stream. Freed,
+// they go back to the system at once, not to an allocator's free lists: the stream's memory is
+// what it holds.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t mapped_size(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 
 void* allocate_large(std::size_t bytes) {
   if (bytes < kHugePage) {
@@ -70,15 +75,27 @@ void* allocate_large(std::size_t bytes) {
     if (memory == nullptr) throw std::bad_alloc();
     return memory;
   }
-  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  void* memory = std::aligned_alloc(kHugePage, rounded);
-  if (memory == nullptr) throw std::bad_alloc();
+  const std::size_t rounded = mapped_size(bytes);
+  void* memory =
+      ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) throw std::bad_alloc();
   ::madvise(memory, rounded, MADV_HUGEPAGE);  // a hint: fails harmlessly where unsupported
   return memory;
 }
 
+void free_large(void* memory, std::size_t bytes) {
+  if (memory == nullptr) return;
+  if (bytes < kHugePage) {
+    std::free(memory);
+  } else {
+    ::munmap(memory, mapped_size(bytes));
+  }
+}
+
+// Frees a buffer of allocate_large(bytes).
 struct FreeLarge {
-  void operator()(void* memory) const { std::free(memory); }
+  std::size_t bytes = 0;
+  void operator()(void* memory) const { free_large(memory, bytes); }
 };
 
 template <typename T>
@@ -88,7 +105,7 @@ struct LargeAllocator {
   template <typename U>
   LargeAllocator(const LargeAllocator<U>&) {}  // NOLINT: allocators convert implicitly
   T* allocate(std::size_t n) { return static_cast<T*>(allocate_large(n * sizeof(T))); }
-  void deallocate(T* memory, std::size_t) { std::free(memory); }
+  void deallocate(T* memory, std::size_t n) { free_large(memory, n * sizeof(T)); }
   bool operator==(const LargeAllocator&) const = default;
 };
 
@@ -103,7 +120,7 @@ struct Piece {
 
   static Piece with_capacity(std::size_t capacity) {
     return Piece{std::unique_ptr<std::uint8_t[], FreeLarge>(
-                     static_cast<std::uint8_t*>(allocate_large(capacity))),
+                     static_cast<std::uint8_t*>(allocate_large(capacity)), FreeLarge{capacity}),
                  0, capacity};
   }
   void grow(std::size_t capacity_wanted) {
@@ -512,7 +529,7 @@ class FileFrom final : public ByteStream {
   std::uint64_t offset_;
 };
 
-class ParallelGzipStream final : public ByteStream {
+class ParallelGzipStream final : public LendingStream {
  public:
   ParallelGzipStream(InputFile file, std::uint64_t file_size, std::uint64_t deflate_start,
                      const ParallelGzipTuning& tuning)
@@ -557,8 +574,6 @@ class ParallelGzipStream final : public ByteStream {
     for (auto& thread : ahead_threads_) thread.join();
   }
 
-  bool lends_blocks() const override { return true; }
-
   std::expected<std::string_view, IoError> next_block() override {
     if (serial_) return serial_next_block();
     if (current_.data) recycle(std::move(current_));
@@ -570,7 +585,6 @@ class ParallelGzipStream final : public ByteStream {
         queue_.pop_front();
         queued_bytes_ -= current_.size;
         if (runner_waiting_) runner_cv_.notify_one();
-        lent_offset_ = current_.size;
         return std::string_view(reinterpret_cast<const char*>(current_.data.get()), current_.size);
       }
       if (finished_) {
@@ -582,28 +596,6 @@ class ParallelGzipStream final : public ByteStream {
       reader_cv_.wait(lock);
       reader_waiting_ = false;
     }
-  }
-
-  std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override {
-    if (serial_) return serial_->read(out, capacity);
-    std::size_t copied = 0;
-    while (copied < capacity) {
-      if (!current_.data || lent_offset_ == current_.size) {
-        if (copied > 0 && !piece_ready()) break;  // hand over what we have rather than wait
-        auto block = next_block();
-        if (!block) {
-          if (copied > 0) break;  // the error comes again with the next call
-          return std::unexpected(block.error());
-        }
-        if (block->empty()) break;
-        lent_offset_ = 0;
-      }
-      const std::size_t n = std::min(capacity - copied, current_.size - lent_offset_);
-      std::memcpy(out + copied, current_.data.get() + lent_offset_, n);
-      lent_offset_ += n;
-      copied += n;
-    }
-    return copied;
   }
 
  private:
@@ -740,12 +732,8 @@ class ParallelGzipStream final : public ByteStream {
     close_chunks_ahead();
     std::array<std::uint8_t, 8> trailer{};
     auto got = file_.read_at(trailer_offset, reinterpret_cast<char*>(trailer.data()), 8);
-    auto little_endian = [&](int at) {
-      return std::uint32_t{trailer[at]} | std::uint32_t{trailer[at + 1]} << 8 |
-             std::uint32_t{trailer[at + 2]} << 16 | std::uint32_t{trailer[at + 3]} << 24;
-    };
-    if (!got || *got != 8 || little_endian(0) != crc_ ||
-        little_endian(4) != static_cast<std::uint32_t>(total_)) {
+    if (!got || *got != 8 || little_endian_32(trailer.data()) != crc_ ||
+        little_endian_32(trailer.data() + 4) != static_cast<std::uint32_t>(total_)) {
       finish_serially();
       return;
     }
@@ -984,11 +972,6 @@ class ParallelGzipStream final : public ByteStream {
     return std::string_view(reinterpret_cast<const char*>(current_.data.get()), *got);
   }
 
-  bool piece_ready() {
-    std::lock_guard lock(mutex_);
-    return !queue_.empty() || finished_;
-  }
-
   void recycle(Piece piece) {
     std::lock_guard lock(mutex_);
     if (piece.capacity == kPieceSize) {
@@ -1041,7 +1024,6 @@ class ParallelGzipStream final : public ByteStream {
 
   // Reader only.
   Piece current_;
-  std::size_t lent_offset_ = 0;
   // Set when no thread could be started: the file is decoded serially on the reader's thread.
   std::unique_ptr<GzipDecoder> serial_;
 

@@ -306,9 +306,7 @@ TEST(ParallelGzipStreamTest, BytesLookedAtBeforeAreNotLost) {
   }
 }
 
-// Not vacuous: with small chunks and three helpers, chunks decoded ahead are taken. While the
-// decoder is still a serial stand-in no chunk is, and SEQVET_PGZ_STANDIN in the environment skips
-// the check then.
+// Not vacuous: with small chunks and three helpers, chunks decoded ahead are taken.
 TEST(ParallelGzipStreamTest, ChunksDecodedAheadAreTaken) {
   // Flushed every 32 KiB of text, so that every chunk holds blocks that start on a byte (in a
   // file without flushes, one block start in eight does). Not smaller under the sanitizers: the
@@ -330,9 +328,6 @@ TEST(ParallelGzipStreamTest, ChunksDecodedAheadAreTaken) {
   got.bytes += rest.bytes;
   got.error = rest.error;
   EXPECT_EQ(got, serial(file));
-  if (taken.load() == 0 && std::getenv("SEQVET_PGZ_STANDIN")) {
-    GTEST_SKIP() << "no chunk taken ahead by the serial stand-in";
-  }
   EXPECT_GT(taken.load(), 0U);
 }
 
