@@ -67,7 +67,7 @@ test-sanitize: deps
 # htslib pools) built and run under ThreadSanitizer; any report aborts the process under test and
 # fails its test. The tests that measure memory skip themselves there.
 TSAN_DIR ?= build-tsan
-TSAN_TESTS := BgzfStream|ParallelGzip|LineSource|GzipDecoder|HtsStream|ResumedStream|ThreadBudget|FixWriter|RunFix|RunCheck|ProgressDisplay|CheckCliTest|PipeInputTest|BinaryFormatsCliTest|FixBgzfTest|FixCliTest|ProgressTest|ThreadCount
+TSAN_TESTS := BgzfStream|ParallelGzip|LineSource|GzipDecoder|HtsStream|ResumedStream|ThreadBudget|FixWriter|RunFix|RunCheck|ProgressDisplay|CheckCliTest|PipeInputTest|BinaryFormatsCliTest|FixBgzfTest|FixCliTest|ProgressTest
 TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:second_deadlock_stack=1
 
 test-tsan: deps

@@ -102,9 +102,6 @@ namespace {
 // Detection looks at no more than this of a file's first bytes: a longer line is judged by its
 // part within the window, so that no line of any length is held whole to tell a format.
 constexpr std::size_t kContentWindow = std::size_t{16} << 20;
-// What it looks at first; the window grows from there only while the lines it needs run on.
-constexpr std::size_t kFirstLook = std::size_t{64} << 10;
-
 // One line of the window: its bytes with the LF, and how it ends.
 struct WindowLine {
   std::string_view text;
@@ -118,11 +115,16 @@ class Window {
 
   // Line `index` (from 0) of the stream; nothing past the window or the stream's end.
   std::optional<WindowLine> line(std::size_t index) {
-    for (std::size_t want = kFirstLook;; want = std::min(4 * want, kContentWindow)) {
+    // The bytes gathered so far first; then one more read at a time, only while the line runs on.
+    for (std::size_t want = 0;; want = kContentWindow) {
       view_ = source_.look_ahead(want);
+      if (view_.bytes.size() > kContentWindow) {
+        view_ = {view_.bytes.substr(0, kContentWindow), false, false};
+      }
       // A line the window cuts is final only at the window's full size.
       auto found = find(index);
-      if ((found && !found->cut) || view_.ends || want == kContentWindow) return found;
+      const bool full = view_.bytes.size() == kContentWindow;
+      if ((found && !found->cut) || view_.ends || full) return found;
     }
   }
 

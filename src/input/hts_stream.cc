@@ -342,8 +342,8 @@ class HtsStream final : public LendingStream {
   bcf_hdr_t* vcf_header_ = nullptr;
   bam1_t* record_ = nullptr;
   bcf1_t* variant_ = nullptr;
-  KString line_;           // the header text, then each record's line
-  std::string block_;      // lent to the reader until the next call
+  KString line_;       // the header text, then each record's line
+  std::string block_;  // lent to the reader until the next call
 
   bool opened_ = false;
   bool header_pending_ = false;

@@ -58,27 +58,25 @@ void LineSource::unread(std::string_view bytes) {
 
 LineSource::LookAhead LineSource::look_ahead(std::size_t max) {
   if (data_ != replay_.data() || pos_ > 0) {
-    // Gather the bytes at hand into replay_, which later fills extend.
+    // Gather the bytes at hand into replay_, which later reads extend.
     std::vector<char> gathered(data_ + pos_, data_ + end_);
     replay_ = std::move(gathered);
     data_ = replay_.data();
     pos_ = 0;
     end_ = replay_.size();
   }
-  bool ended = false;
-  while (replay_.size() < max && !ended) {
+  if (replay_.size() < max && !looked_to_end_) {
     std::vector<char> kept = std::move(replay_);
     auto got = fill();  // replaces data_ (and forgets replay_, kept here)
     if (got && *got > 0) kept.insert(kept.end(), data_, data_ + end_);
-    ended = !got || *got == 0;
+    looked_to_end_ = !got || *got == 0;
     replay_ = std::move(kept);
     data_ = replay_.data();
     pos_ = 0;
     end_ = replay_.size();
+    buffer_ascii_ = is_all_ascii(std::string_view(data_, end_));
   }
-  buffer_ascii_ = is_all_ascii(std::string_view(data_, end_));
-  const std::size_t shown = std::min(max, end_);
-  return {std::string_view(data_, shown), ended && shown == end_, failed_ && shown == end_};
+  return {std::string_view(data_, end_), looked_to_end_, looked_to_end_ && failed_};
 }
 
 std::expected<std::size_t, IoError> LineSource::fill() {

@@ -68,10 +68,12 @@ class LineSource {
   // returned by next_line() before the call become invalid.
   void unread(std::string_view bytes);
 
-  // The next bytes of the stream, at most `max`, without consuming them: the next reads deliver
-  // them again. For a caller that judges the first lines (format detection) within a bounded
-  // window, so that a line of any length is never held whole for it. The view stays valid until
-  // the next read; views returned by next_line() before the call become invalid.
+  // The next bytes of the stream, without consuming them: the next reads deliver them again.
+  // Each call reads the stream once more while fewer than `max` bytes are gathered (0: none,
+  // only the bytes gathered so far), so a caller that judges the first lines (format detection)
+  // reads no further than it needs, waits on a pipe no longer than a line reader would, and
+  // never holds a line of any length whole. The view stays valid until the next read; views
+  // returned by next_line() before the call become invalid.
   struct LookAhead {
     std::string_view bytes;
     bool ends = false;    // the stream ends (or fails) right after `bytes`
@@ -116,6 +118,7 @@ class LineSource {
       replay_;  // bytes put back by unread() or looked at, then the rest of the buffer
   bool failed_ = false;
   IoError error_;
+  bool looked_to_end_ = false;    // look_ahead() met the end of the stream (or a failure)
   bool buffer_ascii_ = false;     // every byte of the read buffer is below 0x80
   bool last_line_ascii_ = false;  // see last_line_is_ascii()
   std::optional<BinaryFormat> binary_format_;

@@ -142,16 +142,22 @@ TEST_F(LineSourceTest, LookingAheadConsumesNothing) {
     ASSERT_TRUE(source);
     std::string first;
     ASSERT_TRUE(source->read_line_bytes(first));
+    const std::string_view rest = std::string_view(text).substr(first.size());
+    // Nothing read for a look at what is gathered; one more read per call while fewer than asked.
+    EXPECT_TRUE(rest.starts_with(source->look_ahead(0).bytes));
     for (const std::size_t max : {std::size_t{10}, std::size_t{200000}, std::size_t{5} << 20}) {
-      const LineSource::LookAhead view = source->look_ahead(max);
-      const std::string_view rest = std::string_view(text).substr(first.size());
-      EXPECT_LE(view.bytes.size(), max);
+      LineSource::LookAhead view = source->look_ahead(max);
+      for (std::size_t before = 0; view.bytes.size() < max && !view.ends;) {
+        before = view.bytes.size();
+        view = source->look_ahead(max);
+        ASSERT_TRUE(view.bytes.size() > before || view.ends);
+      }
       EXPECT_TRUE(view.bytes == rest.substr(0, view.bytes.size()));
       if (f.error.empty()) {
-        EXPECT_EQ(view.bytes.size(), std::min(max, rest.size()));
-        EXPECT_EQ(view.ends, max >= rest.size());
+        EXPECT_GE(view.bytes.size(), std::min(max, rest.size()));
+        EXPECT_EQ(view.ends, view.bytes.size() == rest.size());
       } else {
-        EXPECT_EQ(view.failed, max > view.bytes.size());
+        EXPECT_EQ(view.failed, view.ends);
       }
     }
     std::string all = first;

@@ -67,7 +67,9 @@ constexpr std::size_t kHeaderReach = 320;
 // what it holds.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-std::size_t mapped_size(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+std::size_t mapped_size(std::size_t bytes) {
+  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
 
 void* allocate_large(std::size_t bytes) {
   if (bytes < kHugePage) {
