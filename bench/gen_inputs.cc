@@ -228,6 +228,9 @@ void write_fasta_records(Out& out, Rng& rng, std::uint64_t target, int records,
 }
 
 // ---------------------------------------------------------------- VCF
+// Records, reads and genes stay within the lengths the headers declare for their contigs: their
+// gaps are a fifth shorter than the budget of a contig would allow, and generation of a contig
+// stops at its end.
 
 void write_vcf_header(Out& out) {
   out.put("##fileformat=VCFv4.2\n");
@@ -267,10 +270,10 @@ void write_vcf_records(Out& out, Rng& rng, std::uint64_t target, std::size_t nch
         std::max<std::uint64_t>(budget * static_cast<std::uint64_t>(kChrLen[c]) / total, 1);
     const std::uint64_t stop = out.written() + cbudget;
     const std::int64_t expected = std::max<std::int64_t>(cbudget / kAvgLine, 1);
-    const std::int64_t mean_gap = std::max<std::int64_t>(kChrLen[c] / expected, 2);
+    const std::int64_t mean_gap = std::max<std::int64_t>(kChrLen[c] * 4 / (expected * 5), 2);
     const std::string name = chr_name(c);
     std::int64_t pos = rng.range(10000, 10000 + mean_gap);
-    while (out.written() < stop) {
+    while (out.written() < stop && pos + 10 <= kChrLen[c]) {
       out.put(name);
       out.put('\t');
       out.num(pos);
@@ -370,10 +373,10 @@ void write_sam_records(Out& out, Rng& rng, std::uint64_t target, std::size_t nch
         std::max<std::uint64_t>(budget * static_cast<std::uint64_t>(kChrLen[c]) / total, 1);
     const std::uint64_t stop = out.written() + cbudget;
     const std::int64_t expected = std::max<std::int64_t>(cbudget / kAvgLine, 1);
-    const std::int64_t mean_gap = std::max<std::int64_t>(kChrLen[c] / expected, 2);
+    const std::int64_t mean_gap = std::max<std::int64_t>(kChrLen[c] * 4 / (expected * 5), 2);
     const std::string name = chr_name(c);
     std::int64_t pos = rng.range(10000, 10000 + mean_gap);
-    while (out.written() < stop) {
+    while (out.written() < stop && pos + 2000 <= kChrLen[c]) {
       const int flag = kFlags[rng.below(kFlags.size())];
       const bool paired = flag & 1;
       out.put(run);
@@ -498,10 +501,10 @@ void write_gff_records(Out& out, Rng& rng, std::uint64_t target, std::size_t nch
         std::max<std::uint64_t>(budget * static_cast<std::uint64_t>(kChrLen[c]) / total, 1);
     const std::uint64_t stop = out.written() + cbudget;
     const std::int64_t expected = std::max<std::int64_t>(cbudget / kAvgGene, 1);
-    const std::int64_t mean_gap = std::max<std::int64_t>(kChrLen[c] / expected, 20000);
+    const std::int64_t mean_gap = std::max<std::int64_t>(kChrLen[c] * 4 / (expected * 5), 2);
     const std::string chr = chr_name(c);
     std::int64_t pos = rng.range(1000, 1000 + mean_gap);
-    while (out.written() < stop) {
+    while (out.written() < stop && pos + 50000 <= kChrLen[c]) {
       ++g;
       const char strand = rng.chance(0.5) ? '+' : '-';
       const int nexon = static_cast<int>(rng.range(2, 8));
@@ -534,7 +537,8 @@ void write_gff_records(Out& out, Rng& rng, std::uint64_t target, std::size_t nch
       for (int i = 0; i < nexon; ++i)
         gff_line(out, chr, "CDS", exons[i].s, exons[i].e, ".", strand, phases[i],
                  "ID=cds:" + std::string(id) + ";Parent=" + tid);
-      pos = ge + rng.range(1000, 2 * mean_gap);
+      // Genes may overlap: the next one starts a gap after this one's start.
+      pos = gs + rng.range(1, 2 * mean_gap);
     }
   }
 }

@@ -33,7 +33,7 @@ _seqvet() {
     fix)
       if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "-h --help -f --format -o --output -i --in-place --chr-style --sort
-          --clean-fasta --no-delimiters --no-newlines -j --threads" -- "$cur"))
+          --clean-fasta --no-delimiters --no-newlines --diff -j --threads" -- "$cur"))
       else
         _filedir
       fi ;;

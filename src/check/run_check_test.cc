@@ -64,7 +64,7 @@ TEST(RunCheckTest, SumsReportsInListOrder) {
 TEST(RunCheckTest, QuietRunKeepsCountsOnly) {
   const fs::path dir = fs::temp_directory_path() / ("seqvet_quiet_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  std::ofstream(dir / "b.bed") << "chr1\t5\t1\nchr1\t9\t2\tx\t0\t*\n";
+  std::ofstream(dir / "b.bed") << "chr1\t5\t1\tx\t0\t+\nchr1\t9\t2\tx\t0\t*\n";
   CheckOptions options;
   options.quiet = true;
   auto summary = run_check({dir.string()}, options);

@@ -171,6 +171,7 @@ struct RawArguments {
   std::string fix_chr_style;
   bool sort = false;
   bool clean_fasta = false;
+  bool diff = false;
   bool no_delimiters = false;
   bool no_newlines = false;
   std::string fix_threads;
@@ -280,6 +281,9 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
                 "Clean FASTA sequence lines (remove spaces, uppercase)");
   fix->add_flag("--no-delimiters", raw.no_delimiters, "Do not convert spaces to tabs");
   fix->add_flag("--no-newlines", raw.no_newlines, "Do not convert CRLF line endings");
+  fix->add_flag("--diff", raw.diff,
+                "Show the repair as a unified diff on standard output and write no file (exit "
+                "status 1 when there is a change)");
   add_threads_option(fix, raw.fix_threads,
                      "Threads compressing gzip output (default: number of processors)");
 
@@ -346,7 +350,7 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
       if (raw.in_place) {
         return usage_error("--in-place cannot be used when reading standard input ('-')");
       }
-      if (fix->count("--output") == 0) {
+      if (fix->count("--output") == 0 && !raw.diff) {
         return usage_error(
             "reading standard input ('-') needs --output (-o); -o - writes to standard output");
       }
@@ -360,6 +364,7 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
     command.options.sort = raw.sort;
     command.options.clean_fasta = raw.clean_fasta;
     command.options.in_place = raw.in_place;
+    command.options.diff = raw.diff;
     if (auto failure =
             take_named(kChrStyles, "--chr-style", raw.fix_chr_style, command.options.chr_style)) {
       return *failure;

@@ -189,7 +189,7 @@ TEST(CommandLineTest, UsageErrorsExitWithTwoOnStandardError) {
       {"rules", "extra"},
       {"bogus"},
       {"--chr-style", "ucsc"},
-      {"check", "--select", "VCF010", "a"},
+      {"check", "--select", "VCF099", "a"},
       {"check", "--ignore", "BED,", "a"},
       {"check", "-j", "0", "a"},
       {"check", "--threads", "1025", "a"},

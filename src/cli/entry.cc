@@ -22,6 +22,24 @@ namespace {
 
 void write_stderr(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
+// Outside text (file names, and messages that quote them) in a line for standard error: every
+// control character escaped when standard error is a terminal, line breaks always, so that a
+// name can neither drive the terminal nor split the line.
+std::string stderr_text(std::string_view text) {
+  std::string out;
+  append_escaped(out, path_text(text),
+                 stderr_is_terminal() ? ControlEscape::Controls : ControlEscape::LineBreaks);
+  return out;
+}
+
+// "Error:" in bold red where standard error shows colour.
+std::string error_label() { return paint_stderr("Error:", kBoldRed); }
+
+SummaryStream summary_stream(bool on_standard_error) {
+  return on_standard_error ? SummaryStream{stderr_color_enabled(), stderr_is_terminal()}
+                           : SummaryStream{color_enabled(), stdout_is_terminal()};
+}
+
 std::string no_files_note(const std::vector<std::string>& directories) {
   std::string names;
   for (const std::string& directory : directories) {
@@ -39,8 +57,8 @@ int run_check_command(const CheckCommand& command) {
   options.progress = !options.quiet && ::isatty(STDERR_FILENO) == 1;
   auto summary = run_check(command.files, options);
   if (!summary) {
-    write_stderr(fmt::format("{} Failed to check files: {}\n", paint("Error:", kBoldRed),
-                             summary.error().text));
+    write_stderr(fmt::format("{} Failed to check files: {}\n", error_label(),
+                             stderr_text(summary.error().text)));
     return 1;
   }
   if (summary->files_checked == 0 && !command.options.quiet) {
@@ -51,8 +69,8 @@ int run_check_command(const CheckCommand& command) {
   auto status =
       print_check_report(*summary, command.output_format, command.options.quiet, command.strict);
   if (!status) {
-    write_stderr(fmt::format("{} Failed to write report: {}\n", paint("Error:", kBoldRed),
-                             status.error().text));
+    write_stderr(fmt::format("{} Failed to write report: {}\n", error_label(),
+                             stderr_text(status.error().text)));
     return 1;
   }
   return *status;
@@ -62,16 +80,23 @@ int run_fix_command(const FixCommand& command) {
   auto stats = run_fix(command.file, command.options);
   if (!stats) {
     std::fflush(stdout);
-    write_stderr(fmt::format("{} Failed to fix '{}': {}\n", paint("Error:", kBoldRed),
-                             path_text(command.file), stats.error().text));
+    write_stderr(fmt::format("{} Failed to fix '{}': {}\n", error_label(),
+                             stderr_text(command.file), stderr_text(stats.error().text)));
     return 1;
   }
+  if (command.options.diff) {
+    // Like diff itself: status 1 when there is a change to show.
+    (void)std::fwrite(stats->diff.data(), 1, stats->diff.size(), stdout);
+    std::fflush(stdout);
+    return stats->unchanged ? 0 : 1;
+  }
   // When the repaired data went to standard output, the summary must not mix with them.
-  const std::string summary = fix_summary_text(*stats);
-  std::FILE* summary_stream = stats->to_standard_output ? stderr : stdout;
-  (void)std::fwrite(summary.data(), 1, summary.size(), summary_stream);
-  std::fflush(summary_stream);
-  write_stderr(fix_warnings_text(*stats));
+  const bool on_standard_error = stats->to_standard_output;
+  const std::string summary = fix_summary_text(*stats, summary_stream(on_standard_error));
+  std::FILE* summary_file = on_standard_error ? stderr : stdout;
+  (void)std::fwrite(summary.data(), 1, summary.size(), summary_file);
+  std::fflush(summary_file);
+  write_stderr(fix_warnings_text(*stats, summary_stream(true)));
   return 0;
 }
 
@@ -102,7 +127,7 @@ int run_entry(int argc, char** argv) {
     if (auto* fix = std::get_if<FixCommand>(&parsed)) return run_fix_command(*fix);
     return run_rules_command();
   } catch (const std::exception& e) {
-    write_stderr(fmt::format("{} {}\n", paint("Error:", kBoldRed), e.what()));
+    write_stderr(fmt::format("{} {}\n", error_label(), stderr_text(e.what())));
     return 1;
   }
 }

@@ -38,7 +38,7 @@ TEST(RuleCatalogueTest, CodesRunInFormatOrderWithoutGaps) {
 
 TEST(RuleCatalogueTest, RuleFindsTheRowOfItsCode) {
   static_assert(rule("VCF001") == &RULE_CATALOGUE.front());
-  static_assert(rule("GLB004") == &RULE_CATALOGUE.back());
+  static_assert(rule("GLB005") == &RULE_CATALOGUE.back());
   static_assert(rule("SAM005")->code == "SAM005");
   static_assert(!rule("SAM005")->auto_fixable);
 }

@@ -7,9 +7,10 @@ namespace {
 
 TEST(RuleSelectionTest, CodesMapToTheirCatalogueRows) {
   EXPECT_EQ(rule_index("VCF001"), 0);
-  EXPECT_EQ(rule_index("FQ006"), 14);
-  EXPECT_EQ(rule_index("GLB004"), 50);
-  for (const char* code : {"VCF010", "VCF000", "BED", "XYZ001", "GLB00a", "", "SAM0010"}) {
+  EXPECT_EQ(rule_index("VCF022"), 21);
+  EXPECT_EQ(rule_index("FQ006"), 32);
+  EXPECT_EQ(rule_index("GLB005"), static_cast<int>(RULE_CATALOGUE.size()) - 1);
+  for (const char* code : {"VCF099", "VCF000", "BED", "XYZ001", "GLB00a", "", "SAM0010"}) {
     SCOPED_TRACE(code);
     EXPECT_EQ(rule_index(code), -1);
   }
@@ -40,11 +41,11 @@ TEST(RuleSelectionTest, SelectThenIgnoreByCodeOrPrefix) {
 }
 
 TEST(RuleSelectionTest, UnknownItemsAreRefused) {
-  for (const char* item : {"VCF010", "vcf", "X", "", "BED0010"}) {
+  for (const char* item : {"VCF099", "vcf", "X", "", "BED0010"}) {
     SCOPED_TRACE(item);
     EXPECT_FALSE(RuleSelection::from_lists({item}, {}));
     EXPECT_FALSE(RuleSelection::from_lists({}, {item}));
-    EXPECT_NE(unknown_rule_message(item).find("valid codes: VCF001-VCF009, FQ001-FQ006"),
+    EXPECT_NE(unknown_rule_message(item).find("valid codes: VCF001-VCF027, FQ001-FQ006"),
               std::string::npos);
   }
   EXPECT_EQ(unknown_rule_message("VCF"), "");

@@ -36,7 +36,7 @@ std::expected<void, IoError> fix_fasta(LineSource& source, FixWriter& writer, bo
   std::string decoded;
   std::string out;
   for (;;) {
-    auto next = next_line_text(source, fix_line_endings, stats, decoded);
+    auto next = next_line_text(source, writer, fix_line_endings, stats, decoded);
     if (!next) return std::unexpected(next.error());
     if (!*next) break;
     const std::string_view text = **next;
@@ -45,6 +45,9 @@ std::expected<void, IoError> fix_fasta(LineSource& source, FixWriter& writer, bo
       append_cleaned(text, out);
     } else {
       out += text;
+      if (!text.starts_with('>') && text.find_first_of(" \t") != std::string_view::npos) {
+        ++stats.spaced_sequence_lines;
+      }
     }
     out += '\n';
     if (auto written = writer.write(out); !written) return written;

@@ -38,6 +38,7 @@ std::expected<void, IoError> fix_fastq(LineSource& source, FixWriter& writer, bo
     auto read = source.read_line_bytes(line);
     if (!read) return std::unexpected(read.error());
     if (*read == 0) break;
+    writer.note_input(line);
     ++stats.lines_read;
     ++line_number;
     if (held == 0 && is_blank(line)) {

@@ -1,18 +1,23 @@
 #include "fixer/fix_tabular.h"
 
 #include <algorithm>
+#include <compare>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fixer/fix_writer.h"
+#include "fixer/header_contig.h"
 #include "fixer/line_text.h"
 #include "fixer/sort_buffer.h"
 #include "input/line_source.h"
 #include "linters/bed_header.h"
+#include "utils/chr/contig_order.h"
 #include "utils/chr/conversion.h"
+#include "utils/chr/naming_style.h"
 #include "utils/parse_int.h"
 #include "utils/white_space.h"
 
@@ -43,20 +48,50 @@ std::uint64_t sort_position(std::string_view field) {
   return parse_u64(field).value_or(kUnparseablePos);
 }
 
+// Counts the records that sort before the record above them (by contig, then position, as the
+// coordinate sort orders them): none when the sort would leave the order as it is.
+class OrderBreaks {
+ public:
+  void feed(std::string_view chrom, std::uint64_t pos) {
+    if (seen_) {
+      const bool same_name = chrom == last_chrom_;
+      const auto order =
+          same_name ? std::strong_ordering::equal : compare_contigs(last_chrom_, chrom);
+      if (order > 0 || (order == 0 && pos < last_pos_)) ++count_;
+      if (!same_name) last_chrom_.assign(chrom);
+    } else {
+      last_chrom_.assign(chrom);
+      seen_ = true;
+    }
+    last_pos_ = pos;
+  }
+  std::uint64_t count() const { return count_; }
+
+ private:
+  bool seen_ = false;
+  std::string last_chrom_;
+  std::uint64_t last_pos_ = 0;
+  std::uint64_t count_ = 0;
+};
+
 }  // namespace
 
 std::expected<void, IoError> fix_tabular(LineSource& source, FixWriter& writer,
                                          const FixOptions& options, FixStats& stats, bool is_vcf,
                                          bool is_bed) {
-  const bool sorting = options.sort && (is_vcf || is_bed);
+  const bool sortable = is_vcf || is_bed;
+  const bool sorting = options.sort && sortable;
   std::string decoded;
   std::string out;
   std::string converted;
   std::vector<std::string_view> pieces;
   SortBuffer held;  // data records, when sorting
+  bool holding = false;
+  OrderBreaks order;
+  NamingStyleState naming;  // without --chr-style: whether the names mix the two styles
 
   for (;;) {
-    auto next = next_line_text(source, options.fix_line_endings, stats, decoded);
+    auto next = next_line_text(source, writer, options.fix_line_endings, stats, decoded);
     if (!next) return std::unexpected(next.error());
     if (!*next) break;
     const std::string_view text = **next;
@@ -64,14 +99,23 @@ std::expected<void, IoError> fix_tabular(LineSource& source, FixWriter& writer,
     out.clear();
 
     if (is_header(text, is_bed)) {
+      std::optional<std::string> renamed;
+      if (options.chr_style && !is_bed && text.starts_with("##")) {
+        renamed = rename_header_contig(text, is_vcf, *options.chr_style);
+      }
       if (is_vcf && options.fix_delimiters && text.starts_with("#CHROM") && !has_tab) {
         split_white_space(text, pieces);
         join_with_tabs(pieces, 0, out);
         ++stats.delimiter_lines;
+      } else if (renamed) {
+        out += *renamed;
+        ++stats.converted_contigs;
       } else {
         out += text;
       }
       out += '\n';
+      // Written at once: a header that stood below held records moves above them.
+      if (holding) writer.note_change();
       if (auto written = writer.write(out); !written) return written;
       continue;
     }
@@ -103,7 +147,13 @@ std::expected<void, IoError> fix_tabular(LineSource& source, FixWriter& writer,
         ++stats.converted_contigs;
         chrom = converted;
       }
+    } else if (!stats.mixed_contig_styles &&
+               check_naming_style(naming, first, std::nullopt).outcome ==
+                   NamingStyleOutcome::Mixed) {
+      stats.mixed_contig_styles = true;
     }
+    const std::uint64_t pos = sortable && has_second ? sort_position(second) : kUnparseablePos;
+    if (sortable) order.feed(chrom, pos);
 
     out += chrom;
     if (options.fix_delimiters && !has_tab) {
@@ -115,13 +165,22 @@ std::expected<void, IoError> fix_tabular(LineSource& source, FixWriter& writer,
 
     out += '\n';
     if (sorting) {
-      held.add(chrom, has_second ? sort_position(second) : kUnparseablePos, out);
+      // Compared where it stands in the input; the order is judged once all are read.
+      writer.note_output(out);
+      held.add(chrom, pos, out);
+      holding = true;
       continue;
     }
     if (auto written = writer.write(out); !written) return written;
   }
 
-  if (sorting) return held.write_sorted(writer);
+  if (sorting) {
+    stats.sorted_records = order.count();
+    if (order.count() != 0) writer.note_change();
+    writer.stop_watching();
+    return held.write_sorted(writer);
+  }
+  if (sortable) stats.unsorted_records = order.count();
   return {};
 }
 

@@ -24,6 +24,9 @@ struct TabularCase {
   bool fix_line_endings = true;
   bool sort = false;
   std::optional<ChrStyle> chr_style = std::nullopt;
+  std::uint64_t sorted_records = 0;
+  std::uint64_t unsorted_records = 0;
+  bool mixed_contig_styles = false;
 };
 
 const TabularCase kTabularCases[] = {
@@ -37,7 +40,8 @@ const TabularCase kTabularCases[] = {
      .input = "#CHROM\tPOS\r\nchr1\t5\r\nchr1 7\r\n",
      .expected = "#CHROM\tPOS\r\nchr1\t5\r\nchr1\t7\n",
      .delimiter_lines = 1,
-     .fix_line_endings = false},
+     .fix_line_endings = false,
+     .unsorted_records = 1},
     {.name = "single spaces become tabs",
      .kind = Kind::Vcf,
      .input = "chr1 100 . A T\nchr1\t200\t.\tA\tT\n",
@@ -82,12 +86,42 @@ const TabularCase kTabularCases[] = {
      .expected = "track name=x 1\nchr1\t0\t10\nchr2\t0\t10\n",
      .converted_contigs = 1,
      .chr_style = ChrStyle::Ucsc},
-    {.name = "ensembl style leaves contig header lines",
+    {.name = "ensembl style renames records and the contig header lines",
      .kind = Kind::Vcf,
-     .input = "##contig=<ID=chr1>\nchr1\t5\nchrM\t7\nX\t1\n",
-     .expected = "##contig=<ID=chr1>\n1\t5\nMT\t7\nX\t1\n",
+     .input = "##contig=<ID=chr1,length=9>\n##contig=<ID=X>\n##INFO=<ID=chr1>\nchr1\t5\nchrM\t7\n"
+              "X\t1\n",
+     .expected = "##contig=<ID=1,length=9>\n##contig=<ID=X>\n##INFO=<ID=chr1>\n1\t5\nMT\t7\nX\t1\n",
+     .converted_contigs = 3,
+     .chr_style = ChrStyle::Ensembl,
+     .unsorted_records = 1},
+    {.name = "ucsc style renames the sequence regions of gff",
+     .kind = Kind::Gff,
+     .input = "##gff-version 3\n##sequence-region 1 1 900\n1\tsrc\tgene\t1\t4\n",
+     .expected = "##gff-version 3\n##sequence-region chr1 1 900\nchr1\tsrc\tgene\t1\t4\n",
      .converted_contigs = 2,
-     .chr_style = ChrStyle::Ensembl},
+     .chr_style = ChrStyle::Ucsc},
+    {.name = "records out of order counted for a note",
+     .kind = Kind::Vcf,
+     .input = "chr2\t5\nchr1\t3\nchr1\t2\nchr1\t9\n1\t9\n",
+     .expected = "chr2\t5\nchr1\t3\nchr1\t2\nchr1\t9\n1\t9\n",
+     .unsorted_records = 2,
+     .mixed_contig_styles = true},
+    {.name = "records out of order counted as sorted",
+     .kind = Kind::Bed,
+     .input = "chr2\t5\t6\nchr1\t3\t4\nchr1\t2\t3\n",
+     .expected = "chr1\t2\t3\nchr1\t3\t4\nchr2\t5\t6\n",
+     .sort = true,
+     .sorted_records = 2},
+    {.name = "gff order neither counted nor noted",
+     .kind = Kind::Gff,
+     .input = "chr2\tsrc\tgene\t5\t9\nchr1\tsrc\tgene\t1\t4\n",
+     .expected = "chr2\tsrc\tgene\t5\t9\nchr1\tsrc\tgene\t1\t4\n"},
+    {.name = "mixed styles not noted when a style is given",
+     .kind = Kind::Bed,
+     .input = "1\t0\t1\nchr2\t0\t1\n",
+     .expected = "chr1\t0\t1\nchr2\t0\t1\n",
+     .converted_contigs = 1,
+     .chr_style = ChrStyle::Ucsc},
     {.name = "sort by contig then position with unparseable last",
      .kind = Kind::Vcf,
      .input = "##fileformat=VCFv4.2\nchr10\t1\nchr2\t9\nchr1\t5\n##late=header\nchr1\t.\n"
@@ -95,19 +129,23 @@ const TabularCase kTabularCases[] = {
      .expected = "##fileformat=VCFv4.2\n##late=header\nchr1\t3\nchr1\t5\nchr1\t.\nchr1\n"
                  "chr2\t9\nchr10\t1\n",
      .delimiter_lines = 1,
-     .sort = true},
+     .sort = true,
+     .sorted_records = 3},
     {.name = "sort keeps equal keys in input order and sorts converted names",
      .kind = Kind::Bed,
      .input = "browser position chr1\n2\t0\tb\nchr1\t7\ta\n1\t7\tc\nchr2\t0\td\n",
      .expected = "browser position chr1\nchr1\t7\ta\nchr1\t7\tc\nchr2\t0\tb\nchr2\t0\td\n",
      .converted_contigs = 2,
      .sort = true,
-     .chr_style = ChrStyle::Ucsc},
+     .chr_style = ChrStyle::Ucsc,
+     .sorted_records = 1},
     {.name = "sort treats names with equal keys as one contig",
      .kind = Kind::Vcf,
      .input = "1\t5\tw\nchr1\t3\tx\nX\t1\ty\nChr1\t3\tz\n01\t1\tv\nchrM\t2\tu\nMT\t1\tt\n",
      .expected = "01\t1\tv\nchr1\t3\tx\nChr1\t3\tz\n1\t5\tw\nX\t1\ty\nMT\t1\tt\nchrM\t2\tu\n",
-     .sort = true},
+     .sort = true,
+     .sorted_records = 4,
+     .mixed_contig_styles = true},
     {.name = "gff order unchanged with sort",
      .kind = Kind::Gff,
      .input = "chr2\tsrc\tgene\t5\t9\nchr1\tsrc\tgene\t1\t4\n",
@@ -139,6 +177,9 @@ TEST(FixTabularTest, Table) {
     EXPECT_EQ(stats.delimiter_lines, c.delimiter_lines);
     EXPECT_EQ(stats.crlf_lines, c.crlf_lines);
     EXPECT_EQ(stats.converted_contigs, c.converted_contigs);
+    EXPECT_EQ(stats.sorted_records, c.sorted_records);
+    EXPECT_EQ(stats.unsorted_records, c.unsorted_records);
+    EXPECT_EQ(stats.mixed_contig_styles, c.mixed_contig_styles);
   }
 }
 

@@ -32,6 +32,20 @@ class PlainSink final : public ByteSink {
   UniqueFd fd_;
 };
 
+// The output kept in memory.
+class MemorySink final : public ByteSink {
+ public:
+  std::expected<void, IoError> write(std::string_view bytes) override {
+    bytes_.append(bytes);
+    return {};
+  }
+  std::expected<void, IoError> finish() override { return {}; }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
 }  // namespace
 
 FixWriter::FixWriter(std::unique_ptr<ByteSink> sink)
@@ -40,7 +54,11 @@ FixWriter::FixWriter(std::unique_ptr<ByteSink> sink)
 FixWriter::FixWriter(FixWriter&& other) noexcept
     : sink_(std::move(other.sink_)),
       buffer_(std::move(other.buffer_)),
-      used_(std::exchange(other.used_, 0)) {}
+      used_(std::exchange(other.used_, 0)),
+      watch_(std::move(other.watch_)),
+      watching_(other.watching_),
+      in_memory_(other.in_memory_),
+      input_copy_(std::move(other.input_copy_)) {}
 
 FixWriter::~FixWriter() = default;
 
@@ -69,6 +87,22 @@ std::expected<FixWriter, IoError> FixWriter::over(UniqueFd fd, Compression compr
   return FixWriter(std::move(*sink));
 }
 
+FixWriter FixWriter::in_memory() {
+  FixWriter writer(std::make_unique<MemorySink>());
+  writer.in_memory_ = true;
+  return writer;
+}
+
+void FixWriter::note_input(std::string_view raw) {
+  watch_.input(raw);
+  if (in_memory_) input_copy_.append(raw);
+}
+
+const std::string& FixWriter::output_copy() const {
+  static const std::string none;
+  return in_memory_ ? static_cast<const MemorySink&>(*sink_).bytes() : none;
+}
+
 std::expected<void, IoError> FixWriter::flush_buffer() {
   if (used_ == 0) return {};
   const std::size_t pending = std::exchange(used_, 0);
@@ -76,6 +110,7 @@ std::expected<void, IoError> FixWriter::flush_buffer() {
 }
 
 std::expected<void, IoError> FixWriter::write(std::string_view bytes) {
+  if (watching_) watch_.output(bytes);
   if (bytes.size() <= kBufferSize - used_) {
     std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();

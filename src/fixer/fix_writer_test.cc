@@ -59,15 +59,21 @@ TEST(FixWriterTest, GzipWritesOneMemberWithFixedHeader) {
 }
 
 TEST(FixWriterTest, FullDeviceReportsSystemText) {
-  for (auto compression : {FixWriter::Compression::Plain, FixWriter::Compression::Gzip,
-                           FixWriter::Compression::Bgzf}) {
-    SCOPED_TRACE(static_cast<int>(compression));
-    auto writer = FixWriter::create("/dev/full", compression, 2);
-    ASSERT_TRUE(writer.has_value());
-    auto written = writer->write("chr1\t1\n");
-    if (written) written = writer->finish();
-    ASSERT_FALSE(written.has_value());
-    EXPECT_EQ(written.error().text, "No space left on device (os error 28)");
+  // Enough data for the compression threads to write blocks of their own: their failure must
+  // name the system's reason too.
+  std::string large;
+  for (int i = 0; i < 200000; ++i) large += "chr1\t" + std::to_string(i * 7919 % 100003) + "\n";
+  for (const std::string& text : {std::string("chr1\t1\n"), large}) {
+    for (auto compression : {FixWriter::Compression::Plain, FixWriter::Compression::Gzip,
+                             FixWriter::Compression::Bgzf}) {
+      SCOPED_TRACE(static_cast<int>(compression));
+      auto writer = FixWriter::create("/dev/full", compression, 2);
+      ASSERT_TRUE(writer.has_value());
+      auto written = writer->write(text);
+      if (written) written = writer->finish();
+      ASSERT_FALSE(written.has_value());
+      EXPECT_EQ(written.error().text, "No space left on device (os error 28)");
+    }
   }
 }
 

@@ -11,13 +11,16 @@
 
 namespace seqvet {
 
-// Puts the complete output of an in-place fix, written to `temp`, in the place of the input at
-// `path`: for a BGZF input, rebuilds each index beside it (or removes one that cannot be rebuilt);
-// gives the output the input's owner, attributes and mode; flushes it to disk; and, unless the
-// input's identity, size or modification time differ from what `input` saw at open, renames it
-// (and the new indexes) over the old names, then flushes the directory. Until the rename nothing
-// of the input's changes, and a failure removes every temporary file. Records in `stats` which
-// indexes were rebuilt or removed.
+// Puts the complete output of an in-place fix, written to `temp`, in the place of the input, the
+// regular file at `path` (symbolic links already followed). For a BGZF input each index beside
+// it is rebuilt completely in a temporary file first; one that cannot be rebuilt because the
+// records are out of order is removed (recorded in `stats`), while an error reading the data or
+// writing the index fails the fix. The output gets the input's owner, attributes and mode and is
+// flushed to disk; then, unless the input's identity, size or modification time differ from
+// what `input` saw at open, the old indexes are moved aside, the output renamed over the input,
+// the new indexes renamed into place, the old ones removed and the directory flushed. A failure
+// before the output's rename leaves the input and its indexes as they were and no temporary file;
+// at no moment does an index beside the file describe other data than the file's.
 [[nodiscard]] std::expected<void, IoError> replace_input(const std::string& path,
                                                          const FixInput& input, FileFormat format,
                                                          TempFile& temp, FixStats& stats);

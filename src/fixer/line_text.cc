@@ -22,6 +22,7 @@ std::string_view line_text(std::string_view raw, bool fix_line_endings, bool kno
 }
 
 std::expected<std::optional<std::string_view>, IoError> next_line_text(LineSource& source,
+                                                                       FixWriter& writer,
                                                                        bool fix_line_endings,
                                                                        FixStats& stats,
                                                                        std::string& decoded) {
@@ -29,8 +30,9 @@ std::expected<std::optional<std::string_view>, IoError> next_line_text(LineSourc
   auto read = source.next_line();
   if (!read) return std::unexpected(read.error());
   if (read->empty()) return std::nullopt;
+  writer.note_input(*read);
   ++stats.lines_read;
-  return line_text(*read, fix_line_endings, source.last_line_is_ascii(), stats, decoded);
+  return line_text(*read, fix_line_endings, source.last_line_is_plain_ascii(), stats, decoded);
 }
 
 }  // namespace seqvet

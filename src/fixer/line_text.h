@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "fixer/fix_options.h"
+#include "fixer/fix_writer.h"
 #include "input/line_source.h"
 #include "utils/io_error.h"
 
@@ -19,10 +20,11 @@ namespace seqvet {
 std::string_view line_text(std::string_view raw, bool fix_line_endings, bool known_ascii,
                            FixStats& stats, std::string& decoded);
 
-// Reads the next line of `source`, counts it in `stats.lines_read` and returns its line_text;
-// nothing at the end of the input. The view is valid until the next read or until `decoded`
-// changes.
+// Reads the next line of `source`, notes its bytes with `writer` (which compares the output with
+// them), counts it in `stats.lines_read` and returns its line_text; nothing at the end of the
+// input. The view is valid until the next read or until `decoded` changes.
 std::expected<std::optional<std::string_view>, IoError> next_line_text(LineSource& source,
+                                                                       FixWriter& writer,
                                                                        bool fix_line_endings,
                                                                        FixStats& stats,
                                                                        std::string& decoded);

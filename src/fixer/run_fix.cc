@@ -17,8 +17,11 @@
 #include "fixer/fix_tabular.h"
 #include "fixer/fix_writer.h"
 #include "fixer/in_place.h"
+#include "fixer/link_target.h"
+#include "fixer/output_file.h"
 #include "fixer/output_path.h"
 #include "fixer/temp_file.h"
+#include "fixer/unified_diff.h"
 #include "format/detect_format.h"
 #include "input/input_file.h"
 #include "input/line_source.h"
@@ -32,6 +35,9 @@ std::unexpected<FixError> fail(std::string text) {
   return std::unexpected(FixError{std::move(text)});
 }
 std::unexpected<FixError> fail(const IoError& error) { return fail(error.text); }
+
+// The formats fix rewrites, as --format takes them.
+constexpr std::string_view kFixableFormatNames = "vcf, fastq, fasta, bed, gff3 or gtf";
 
 std::expected<void, IoError> transform(FileFormat format, LineSource& source, FixWriter& writer,
                                        const FixOptions& options, FixStats& stats) {
@@ -70,31 +76,20 @@ unsigned compression_threads(const FixOptions& options) {
   return threads_for_one_file(thread_budget(options.threads));
 }
 
-// Where the repaired data go: the temporary file of an in-place fix, standard output as it is
-// open (written from its current position, never truncated), or `output_path`, created or
-// truncated. An error names the output.
-std::expected<FixWriter, IoError> open_output(const TempFile* temp, bool to_standard_output,
-                                              const std::string& output_path,
-                                              OutputCompression compression, unsigned threads) {
-  if (temp != nullptr) {
-    UniqueFd fd(::dup(temp->fd()));
-    if (!fd) return std::unexpected(os_error(errno));
-    return FixWriter::over(std::move(fd), compression, threads);
-  }
-  if (to_standard_output) {
-    UniqueFd fd(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
-    if (!fd) {
-      return std::unexpected(
-          IoError{fmt::format("cannot write to standard output: {}", os_error(errno).text)});
-    }
-    return FixWriter::over(std::move(fd), compression, threads);
-  }
-  UniqueFd fd(::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!fd) {
-    return std::unexpected(IoError{
-        fmt::format("cannot create '{}': {}", path_text(output_path), os_error(errno).text)});
-  }
-  return FixWriter::over(std::move(fd), compression, threads);
+// What an input that --in-place cannot replace is, in words; nothing for a regular file.
+std::optional<std::string_view> not_regular_kind(mode_t mode) {
+  if (S_ISREG(mode)) return std::nullopt;
+  if (S_ISFIFO(mode)) return "a pipe or FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISDIR(mode)) return "a directory";
+  return "not a regular file";
+}
+
+std::unexpected<FixError> refuse_not_regular(const std::string& path, std::string_view kind) {
+  return fail(fmt::format("--in-place can only replace a regular file, and '{}' is {}",
+                          path_text(path), kind));
 }
 
 // Whether the output would overwrite the input. Standard input and standard output are compared
@@ -117,6 +112,22 @@ bool output_overwrites_input(const std::string& path, const OpenedFixInput* inpu
 }
 
 std::expected<FixStats, FixError> fix_file(const std::string& path, const FixOptions& options) {
+  if (options.diff && (options.in_place || options.output)) {
+    return fail("--diff writes no file and cannot be combined with --in-place or --output");
+  }
+  // An in-place fix replaces a regular file, the one a symbolic link leads to (the link stays);
+  // anything else is refused before it is opened, let alone read.
+  std::string data_path = path;
+  if (options.in_place) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+      if (auto kind = not_regular_kind(status.st_mode)) return refuse_not_regular(path, *kind);
+      auto target = link_target(path);
+      if (!target) return fail(target.error());
+      data_path = std::move(*target);
+    }
+  }
+
   // The input is opened once and read as one stream: a pipe cannot be read twice. When only the
   // content can tell the format it is opened now; otherwise after the refusals below, which open
   // nothing (a FIFO would wait for a writer).
@@ -124,21 +135,23 @@ std::expected<FixStats, FixError> fix_file(const std::string& path, const FixOpt
   std::optional<FileFormat> format = options.format ? options.format : format_from_path(path);
   // Standard input is open already, and what it is open on decides the refusals below.
   if (!format || path == kStandardInputArgument) {
-    if (auto opened = open_fix_input(path)) {
+    if (auto opened = open_fix_input(data_path)) {
       if (!format) format = format_from_content(opened->source);
       input.emplace(std::move(*opened));
     }
   }
   if (!format) {
-    return fail(
-        fmt::format("refusing to fix '{}': unknown or unsupported file format", path_text(path)));
+    return fail(fmt::format(
+        "refusing to fix '{}': unknown or unsupported file format; name the format with --format "
+        "(-f): {}",
+        path_text(path), kFixableFormatNames));
   }
   if (options.in_place && options.output) {
     return fail("--in-place cannot be combined with an explicit output path");
   }
   std::string output_path;
   bool to_standard_output = false;
-  if (!options.in_place) {
+  if (!options.in_place && !options.diff) {
     output_path = options.output ? *options.output : default_output_path(path);
     to_standard_output = options.output && names_standard_output(output_path);
     if (output_overwrites_input(path, input ? &*input : nullptr, to_standard_output, output_path)) {
@@ -155,37 +168,79 @@ std::expected<FixStats, FixError> fix_file(const std::string& path, const FixOpt
   if (auto refused = refuse_binary(binary_container_of(*format))) return *refused;
 
   if (!input) {
-    auto opened = open_fix_input(path);
+    auto opened = open_fix_input(data_path);
     if (!opened) return fail(opened.error());
     input.emplace(std::move(*opened));
   }
   // Whatever its name says, a BAM, CRAM or BCF file is not rewritten as text.
   if (auto refused = refuse_binary(input->source.binary_format())) return *refused;
-
-  // Owned from here until the rename: leaving this function early removes it.
-  std::optional<TempFile> temp;
+  // What was opened may not be what was looked at before.
   if (options.in_place) {
-    auto created = create_temp_file(directory_of(path));
-    if (!created) return fail(created.error());
-    temp.emplace(std::move(*created));
+    if (auto kind = not_regular_kind(input->input.status.st_mode)) {
+      return refuse_not_regular(path, *kind);
+    }
   }
-  auto writer = open_output(temp ? &*temp : nullptr, to_standard_output, output_path,
-                            input->input.compression, compression_threads(options));
-  if (!writer) return fail(writer.error());
+
+  // Each owned from here until its rename: leaving this function early removes it.
+  std::optional<TempFile> temp;
+  std::optional<OutputFile> output_file;
+  std::optional<FixWriter> writer;
+  if (options.diff) {
+    writer.emplace(FixWriter::in_memory());
+  } else {
+    UniqueFd fd;
+    if (options.in_place) {
+      auto created = create_temp_file(directory_of(data_path));
+      if (!created) return fail(created.error());
+      temp.emplace(std::move(*created));
+      fd.reset(::fcntl(temp->fd(), F_DUPFD_CLOEXEC, 0));
+      if (!fd) return fail(os_error(errno));
+    } else if (to_standard_output) {
+      fd.reset(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
+      if (!fd) {
+        return fail(fmt::format("cannot write to standard output: {}", os_error(errno).text));
+      }
+    } else {
+      auto opened = OutputFile::open(output_path);
+      if (!opened) return fail(opened.error());
+      output_file.emplace(std::move(*opened));
+      auto descriptor = output_file->descriptor();
+      if (!descriptor) return fail(descriptor.error());
+      fd = std::move(*descriptor);
+    }
+    auto opened =
+        FixWriter::over(std::move(fd), input->input.compression, compression_threads(options));
+    if (!opened) return fail(opened.error());
+    writer.emplace(std::move(*opened));
+  }
 
   FixStats stats;
   stats.input_path = path;
-  stats.output_path = options.in_place ? path : output_path;
+  stats.output_path = options.in_place ? data_path : output_path;
+  if (options.in_place && data_path != path) stats.link_path = path;
   stats.to_standard_output = to_standard_output;
+  stats.in_place = options.in_place;
   if (auto done = transform(*format, input->source, *writer, options, stats); !done) {
     return fail(done.error());
   }
   if (auto finished = writer->finish(); !finished) return fail(finished.error());
+  stats.unchanged = writer->unchanged();
 
-  if (temp) {
-    if (auto replaced = replace_input(path, input->input, *format, *temp, stats); !replaced) {
+  if (options.diff) {
+    if (!stats.unchanged) {
+      const std::string label = path_text(path);
+      stats.diff = unified_diff(writer->input_copy(), writer->output_copy(), label, label);
+    }
+    return stats;
+  }
+  // Nothing to replace: the input, its times and its indexes stay as they are.
+  if (temp && !stats.unchanged) {
+    if (auto replaced = replace_input(data_path, input->input, *format, *temp, stats); !replaced) {
       return fail(replaced.error());
     }
+  }
+  if (output_file) {
+    if (auto committed = output_file->commit(); !committed) return fail(committed.error());
   }
   return stats;
 }

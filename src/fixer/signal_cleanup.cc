@@ -20,7 +20,8 @@ struct Slot {
   char path[PATH_MAX] = {};
 };
 static_assert(std::atomic<bool>::is_always_lock_free);
-std::array<Slot, 4> g_slots;
+// At most: the new data, two new indexes and the two old ones moved aside.
+std::array<Slot, 8> g_slots;
 bool g_installed = false;
 
 sigset_t cleanup_signals() {

@@ -57,19 +57,27 @@ struct TbxDestroyer {
   void operator()(tbx_t* index) const { tbx_destroy(index); }
 };
 
+std::unexpected<IndexFailure> io_failure(std::string text) {
+  return std::unexpected(IndexFailure{IndexFailure::Kind::Io, std::move(text)});
+}
+
 // Reads the BGZF data of `data_fd` from its start.
-std::expected<BgzfReader, std::string> read_from_start(int data_fd) {
+std::expected<BgzfReader, IndexFailure> read_from_start(int data_fd) {
   UniqueFd fd(::dup(data_fd));
-  if (!fd || ::lseek(fd.get(), 0, SEEK_SET) != 0) return std::unexpected(os_error(errno).text);
+  if (!fd || ::lseek(fd.get(), 0, SEEK_SET) != 0) return io_failure(os_error(errno).text);
+  errno = 0;
   BGZF* file = bgzf_dopen(fd.get(), "r");
-  if (file == nullptr) return std::unexpected(std::string("the compressed data cannot be read"));
+  if (file == nullptr) {
+    return io_failure(errno != 0 ? os_error(errno).text
+                                 : std::string("the compressed data cannot be read"));
+  }
   fd.release();
   return BgzfReader(file);
 }
 
 // Why the indexer refused the records: the first one out of order, when there is one.
-std::string refusal_reason(int data_fd, int position_column) {
-  const std::string unknown = "htslib cannot index the records";
+IndexFailure refusal_reason(int data_fd, int position_column) {
+  IndexFailure unknown{IndexFailure::Kind::Refused, "htslib cannot index the records"};
   auto reader = read_from_start(data_fd);
   if (!reader) return unknown;
   RecordOrder order(position_column);
@@ -79,7 +87,8 @@ std::string refusal_reason(int data_fd, int position_column) {
     fault = order.feed(std::string_view(line.s, line.l));
   }
   std::free(line.s);
-  return fault ? *fault : unknown;
+  if (!fault) return unknown;
+  return IndexFailure{IndexFailure::Kind::Unsorted, std::move(*fault)};
 }
 
 }  // namespace
@@ -94,12 +103,13 @@ std::vector<IndexFile> indexes_beside(const std::string& data_path) {
   return found;
 }
 
-std::expected<void, std::string> build_tabix_index(int data_fd, FileFormat format, bool csi,
-                                                   int index_fd) {
+std::expected<void, IndexFailure> build_tabix_index(int data_fd, FileFormat format, bool csi,
+                                                    int index_fd) {
   const auto preset = preset_of(format);
   if (!preset) {
     return std::unexpected(
-        std::string("only VCF, BED, GFF and GTF records can be indexed by position"));
+        IndexFailure{IndexFailure::Kind::Refused,
+                     "only VCF, BED, GFF and GTF records can be indexed by position"});
   }
   hts_set_log_level(HTS_LOG_OFF);  // failures come back as values, explained below
   std::unique_ptr<tbx_t, TbxDestroyer> index;
@@ -114,8 +124,8 @@ std::expected<void, std::string> build_tabix_index(int data_fd, FileFormat forma
   const std::string target = fmt::format("/proc/self/fd/{}", index_fd);
   errno = 0;
   if (hts_idx_save_as(index->idx, nullptr, target.c_str(), csi ? HTS_FMT_CSI : HTS_FMT_TBI) != 0) {
-    return std::unexpected(errno != 0 ? os_error(errno).text
-                                      : std::string("htslib cannot write the index"));
+    return io_failure(errno != 0 ? os_error(errno).text
+                                 : std::string("htslib cannot write the index"));
   }
   return {};
 }

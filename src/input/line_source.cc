@@ -53,7 +53,7 @@ void LineSource::unread(std::string_view bytes) {
   data_ = replay_.data();
   pos_ = 0;
   end_ = replay_.size();
-  buffer_ascii_ = is_all_ascii(std::string_view(data_, end_));
+  buffer_ascii_ = is_plain_ascii(std::string_view(data_, end_));
 }
 
 LineSource::LookAhead LineSource::look_ahead(std::size_t max) {
@@ -103,7 +103,7 @@ std::expected<std::size_t, IoError> LineSource::fill() {
     }
     end_ = *got;
   }
-  buffer_ascii_ = is_all_ascii(std::string_view(data_, end_));
+  buffer_ascii_ = is_plain_ascii(std::string_view(data_, end_));
   return end_;
 }
 

@@ -85,9 +85,10 @@ class LineSource {
   // a text file.
   std::optional<BinaryFormat> binary_format() const { return binary_format_; }
 
-  // True when the line last returned by next_line() is known to be pure ASCII (its read buffer
-  // was checked in one pass when it was filled), so callers may skip their own UTF-8 check.
-  bool last_line_is_ascii() const { return last_line_ascii_; }
+  // True when the line last returned by next_line() is known to be ASCII without NUL bytes (its
+  // read buffer was checked in one pass when it was filled), so callers may skip their own
+  // UTF-8 check and their search for NUL bytes.
+  bool last_line_is_plain_ascii() const { return last_line_ascii_; }
 
  private:
   friend LineSource open_input(InputFile file, const std::string& name, InputOptions options);
@@ -120,7 +121,7 @@ class LineSource {
   IoError error_;
   bool looked_to_end_ = false;    // look_ahead() met the end of the stream (or a failure)
   bool buffer_ascii_ = false;     // every byte of the read buffer is below 0x80
-  bool last_line_ascii_ = false;  // see last_line_is_ascii()
+  bool last_line_ascii_ = false;  // see last_line_is_plain_ascii()
   std::optional<BinaryFormat> binary_format_;
 };
 

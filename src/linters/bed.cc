@@ -31,8 +31,9 @@ class BedRules {
  public:
   static constexpr std::string_view kUtf8Message = "Invalid non-UTF-8 character in BED file";
   static constexpr std::string_view kCrlfHelp = kCrlfHelpWithNewline;
-  // The first six TABs bound the six columns looked at.
-  static constexpr std::size_t kTabsWanted = kStrandColumn;
+  // The first six TABs bound the six columns looked at; twelve tell the column count of every
+  // BED layout in the one pass that finds the line's end.
+  static constexpr std::size_t kTabsWanted = 12;
   using Tabs = TabOffsets<kTabsWanted>;
 
   bool on_line(LintContext& ctx, std::string_view line, const Tabs& tabs) {
@@ -45,6 +46,41 @@ class BedRules {
   void on_end(LintContext&) {}
 
  private:
+  std::size_t columns_ = 0;  // of the first record; 0 before it
+  bool columns_reported_ = false;
+
+  // What bedtools needs beyond the checks above: one column count for the file, and
+  // coordinates without a '+'.
+  void check_layout(LintContext& ctx, std::string_view line, const Tabs& tab_offsets,
+                    std::string_view chrom, std::string_view start_text,
+                    std::string_view end_text) {
+    const std::size_t columns =
+        1 + (tab_offsets.found < kTabsWanted
+                 ? tab_offsets.found
+                 : kTabsWanted +
+                       count_byte(line.substr(tab_offsets.offsets[kTabsWanted - 1] + 1), '\t'));
+    if (columns_ == 0) {
+      columns_ = columns;
+    } else if (columns != columns_ && !columns_reported_) [[unlikely]] {
+      columns_reported_ = true;
+      ctx.add({.rule = rule("BED009"),
+               .severity = Severity::Error,
+               .col = 1,
+               .content = line,
+               .help = "Give every record the same columns, filling the optional ones with '.' "
+                       "or 0 where a value is missing"},
+              "Record has {} columns where the first record has {}", columns, columns_);
+    }
+    if (start_text.starts_with('+') || end_text.starts_with('+')) [[unlikely]] {
+      ctx.add({.rule = rule("BED010"),
+               .severity = Severity::Error,
+               .col = chrom.size() + 2,
+               .content = line,
+               .help = "Write the coordinates as plain digits"},
+              "Coordinate written with a '+' sign: start='{}', end='{}'", start_text, end_text);
+    }
+  }
+
   void check_record(LintContext& ctx, std::string_view line, const Tabs& tab_offsets) {
     // With fewer than two TABs the whole line was scanned.
     const std::size_t tabs = tab_offsets.found;
@@ -73,11 +109,13 @@ class BedRules {
     // Columns after the sixth are never looked at.
     const std::string_view chrom = tab_column(line, tab_offsets, 0);
     check_naming(ctx, line, chrom);
-    check_coordinates(ctx, line, chrom, tab_column(line, tab_offsets, 1),
-                      tab_column(line, tab_offsets, 2));
+    const std::string_view start_text = tab_column(line, tab_offsets, 1);
+    const std::string_view end_text = tab_column(line, tab_offsets, 2);
+    check_coordinates(ctx, line, chrom, start_text, end_text);
     if (tabs + 1 >= kStrandColumn) {
       check_strand(ctx, line, tab_column(line, tab_offsets, kStrandColumn - 1));
     }
+    check_layout(ctx, line, tab_offsets, chrom, start_text, end_text);
   }
 
   void check_naming(LintContext& ctx, std::string_view line, std::string_view chrom) {

@@ -34,7 +34,7 @@ TEST(BedLinterTest, SkippedLinesAreNeitherCheckedNorLimited) {
       "# comment\n"
       "\n"
       "#chrom start end\n"
-      "chr1\t0\t10\n"
+      "chr1\t0\t10\tfirst\t0\t-\n"
       "chr1\t5\t20\tname\t0\t+\n";
   // A limit of 0 stops after the first record: the skipped lines before it are not tested.
   FileReport report = lint(input, std::nullopt, 0);
@@ -77,7 +77,8 @@ TEST(BedLinterTest, CoordinatesAndOrder) {
       {"exponent", "chr1\t1e3\t2000\n", {{"BED003", 1, 6}}},
       {"leading space", "chr1\t 100\t200\n", {{"BED003", 1, 6}}},
       {"overflow", "chr1\t0\t9223372036854775808\n", {{"BED003", 1, 6}}},
-      {"signs accepted", "chr1\t+5\t+9\n", {}},
+      // A '+' reads as a number, but bedtools cannot read it.
+      {"signs", "chr1\t+5\t+9\n", {{"BED010", 1, 6}}},
       {"unsorted", "chr1\t500\t600\nchr1\t100\t200\n", {{"BED008", 2, 6}}},
       {"only the previous contig is compared",
        "chr1\t500\t600\nchr2\t100\t200\nchr1\t100\t200\n",
@@ -94,14 +95,14 @@ TEST(BedLinterTest, CoordinatesAndOrder) {
 
 TEST(BedLinterTest, Strand) {
   expect_rows({
-      {"valid strands", "1\t0\t1\tn\t0\t+\n1\t0\t1\tn\t0\t-\n1\t0\t1\tn\t0\t.\tmore\n", {}},
+      {"valid strands", "1\t0\t1\tn\t0\t+\n1\t0\t1\tn\t0\t-\n1\t0\t1\tn\t0\t.\n", {}},
       {"star", "1\t0\t1\tn\t0\t*\n", {{"BED007", 1, std::nullopt}}},
       {"empty", "1\t0\t1\tn\t0\t\n", {{"BED007", 1, std::nullopt}}},
       {"doubled", "1\t0\t1\tn\t0\t++\tx\n", {{"BED007", 1, std::nullopt}}},
       {"five columns have no strand", "1\t0\t1\tn\t*\n", {}},
       {"all findings in order",
        "1\t0\t1\nchr1\tx\t1\tn\t0\tplus\n",
-       {{"BED006", 2, 1}, {"BED003", 2, 6}, {"BED007", 2, std::nullopt}}},
+       {{"BED006", 2, 1}, {"BED003", 2, 6}, {"BED007", 2, std::nullopt}, {"BED009", 2, 1}}},
   });
 }
 
@@ -165,7 +166,7 @@ TEST(BedLinterTest, DiagnosticTexts) {
       {"negative start", "chrX\t-05\t9", std::nullopt, "BED004", Severity::Error, false, 6,
        "Negative chromStart coordinate '-5' (BED is 0-based, start must be >= 0)",
        "chromStart must be non-negative (>= 0)"},
-      {"inverted", "chr10\t+100\t050", std::nullopt, "BED005", Severity::Error, false, 7,
+      {"inverted", "chr10\t0100\t050", std::nullopt, "BED005", Severity::Error, false, 7,
        "Inverted interval: chromStart (100) > chromEnd (50)",
        "chromStart must be <= chromEnd in BED (0-based half-open [start, end); start == end is a "
        "valid zero-length insertion)"},
@@ -192,6 +193,19 @@ TEST(BedLinterTest, DiagnosticTexts) {
 }
 
 // Findings that need a previous record: the second record's finding is checked.
+TEST(BedLinterTest, ColumnCountOfTheFile) {
+  expect_rows({
+      {"the same count", "chr1\t0\t1\tn\nchr1\t2\t3\tm\n", {}},
+      // Reported once, at the first record that differs.
+      {"a count that changes", "chr1\t0\t1\nchr1\t2\t3\tm\nchr1\t4\t5\tm\t0\n", {{"BED009", 2, 1}}},
+      {"beyond twelve columns",
+       std::string("chr1\t0\t1\tn\t0\t+") + std::string(9, '\t') + "\nchr1\t2\t3\n",
+       {{"BED009", 2, 1}}},
+  });
+  const FileReport report = lint("chr1\t0\t1\nchr1\t2\t3\tm\n");
+  EXPECT_EQ(report.diagnostics[0].message, "Record has 4 columns where the first record has 3");
+}
+
 TEST(BedLinterTest, DiagnosticTextsAcrossRecords) {
   struct Case {
     std::string name;
@@ -232,8 +246,8 @@ TEST(BedLinterTest, ErrorLimit) {
   EXPECT_EQ(report.lines_scanned, 2u);
 
   // Warnings never count towards the limit.
-  report =
-      lint("chr1\t0\t1\t.\t0\t*\nchr1\t0\t1\t.\t0\t*\nchr1\tx\t1\nchr1\ty\t1\n", std::nullopt, 1);
+  report = lint("chr1\t0\t1\t.\t0\t*\nchr1\t0\t1\t.\t0\t*\nchr1\tx\t1\t.\t0\t+\nchr1\ty\t1\n",
+                std::nullopt, 1);
   EXPECT_EQ(rows(report),
             (std::vector<Row>{
                 {"BED007", 1, std::nullopt}, {"BED007", 2, std::nullopt}, {"BED003", 3, 6}}));

@@ -42,7 +42,12 @@ TEST(FastaLinterTest, HeadersAndRecords) {
        4},
       {"consecutive_headers", ">a\n>b\n", {{"FA004", 1, 1}, {"FA004", 2, 1}}, 2},
       {"header_then_blanks_to_end", ">a\nACGT\n>b\n\n\n", {{"FA004", 3, 1}}, 5},
-      {"blank_lines_inside_sequence", ">a\nAC\n\nGT\n", {}, 4},
+      // Blank lines are no sequence; inside one they keep the file from being indexed.
+      {"blank_lines_inside_sequence", ">a\nAC\n\nGT\n", {{"FA008", 4, 1}}, 4},
+      {"blank_lines_between_records", ">a\nAC\n\n>b\nGT\n\n", {}, 6},
+      {"line_length_grows", ">a\nACGT\nACGTA\n", {{"FA007", 3, 1}}, 3},
+      {"short_line_before_the_last", ">a\nACGT\nAC\nACGT\nA\n", {{"FA007", 4, 1}}, 5},
+      {"short_last_line_and_records_of_other_widths", ">a\nACGT\nAC\n>b\nAC\nA\n", {}, 6},
       // Blanks and bad characters still count as sequence bytes.
       {"record_of_blank_separated_bases", ">a\nN N\n", {{"FA005", 2, 1}, {"FA006", 2, 2}}, 2},
       {"sequence_before_header_never_empty_record",
@@ -108,8 +113,8 @@ TEST(FastaLinterTest, SequenceLinesAcrossTheReadBuffer) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    // A header, then filler lines of 60 letters and one shorter, so that the line starts at
-    // `line_start`.
+    // A header, then filler lines of 60 letters and a header of the length that makes the
+    // line start at `line_start`, so that the line is the first of its record.
     std::string text = ">s1\n";
     std::uint64_t line_number = 2;
     while (c.line_start - text.size() > 61) {
@@ -117,7 +122,8 @@ TEST(FastaLinterTest, SequenceLinesAcrossTheReadBuffer) {
       ++line_number;
     }
     if (c.line_start > text.size()) {
-      text += std::string(c.line_start - text.size() - 1, 'G') + "\n";
+      ASSERT_GE(c.line_start - text.size(), 3u);
+      text += ">" + std::string(c.line_start - text.size() - 2, 'p') + "\n";
       ++line_number;
     }
     ASSERT_EQ(text.size(), c.line_start);
@@ -206,9 +212,9 @@ TEST(FastaLinterTest, SharedLineLoop) {
        {{"GLB003", 2, std::nullopt}, {"FA004", 1, 1}},
        2},
       {"limit_one_two_errors_on_line", "1\n>s1\nAC1\n", {{"FA001", 1, 1}, {"FA006", 1, 1}}, 1, 1},
-      // Stopped right after a header: its record counts as empty.
-      {"limit_zero_after_header", ">s1\nACGT\n", {{"FA004", 1, 1}}, 1, 0},
-      {"limit_skips_blank_lines", "\n\n>s1\nACGT\n", {{"FA004", 3, 1}}, 3, 0},
+      // Stopped right after a header: the rest is unread, so its record is not called empty.
+      {"limit_zero_after_header", ">s1\nACGT\n", {}, 1, 0},
+      {"limit_skips_blank_lines", "\n\n>s1\nACGT\n", {}, 3, 0},
       {"warnings_do_not_stop",
        ">a\n>a\n>a\nA\n",
        {{"FA004", 1, 1}, {"FA003", 2, 2}, {"FA004", 2, 1}, {"FA003", 3, 2}},

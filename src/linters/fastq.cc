@@ -78,7 +78,8 @@ struct FastqRules {
   }
 
   void on_end(LintContext& ctx) {
-    if (block_pos == kHeader) return;
+    // A stop at the error limit is not the end of the file: the record may go on.
+    if (block_pos == kHeader || ctx.stopped_at_limit) return;
     ctx.add({.rule = rule("FQ006"),
              .severity = Severity::Error,
              .help = "Run `seqvet fix <file>` to drop the incomplete trailing record"},

@@ -159,26 +159,22 @@ TEST(FastqLinterTest, SharedLineLoop) {
        "@r1\n\xff\nACGT\n+\nIIII\n",
        {{"GLB003", 2, std::nullopt}},
        5},
+      // A stop at the limit is not the end of the file: no record is called truncated.
       {"limit_reached_on_sequence",
        "@r1\nAC-T\n+\nIIII\n" + std::string(kRecord),
-       {{"FQ004", 2, 3}, {"FQ006", 2, std::nullopt}},
+       {{"FQ004", 2, 3}},
        2,
        1},
-      // The end-of-input check still adds an error after the limit stopped reading.
-      {"limit_reached_on_header",
-       ">r1\nACGT\n+\nIIII\n",
-       {{"FQ001", 1, 1}, {"FQ006", 1, std::nullopt}},
-       1,
-       1},
+      {"limit_reached_on_header", ">r1\nACGT\n+\nIIII\n", {{"FQ001", 1, 1}}, 1, 1},
       // An undecodable line is followed by the limit test like a record line (issue 18).
       {"limit_reached_on_undecodable_line",
        "@r1\n\xff\nACGT\n+\nIIII\n",
-       {{"GLB003", 2, std::nullopt}, {"FQ006", 2, std::nullopt}},
+       {{"GLB003", 2, std::nullopt}},
        2,
        1},
       // Skipped blank lines are not followed by the limit test; with a limit of 0 the first
       // record line stops reading.
-      {"limit_zero", "\n" + std::string(kRecord), {{"FQ006", 2, std::nullopt}}, 2, 0},
+      {"limit_zero", "\n" + std::string(kRecord), {}, 2, 0},
       // Warnings never count towards the limit.
       {"warnings_do_not_stop",
        "@r1\nA\n+\n \n@r2\nA\n+\n \n",

@@ -14,8 +14,17 @@ using testing::lint_bytes;
 using testing::Row;
 using testing::rows;
 
-FileReport lint_gff3(const std::string& bytes, CheckOptions options = {}) {
+FileReport lint_gff3_file(const std::string& bytes, CheckOptions options = {}) {
   return lint_bytes(FileFormat::Gff3, bytes, options, ".gff3");
+}
+
+// Lints `records` as the lines that follow the version line of a GFF3 file; line numbers in the
+// report count from the first of them, as if the version line were not there.
+FileReport lint_gff3(const std::string& records, CheckOptions options = {}) {
+  FileReport report = lint_gff3_file("##gff-version 3\n" + records, options);
+  for (Diagnostic& d : report.diagnostics) --d.line_number;
+  --report.lines_scanned;
+  return report;
 }
 
 struct RecordCase {
@@ -84,19 +93,27 @@ const RecordCase kRecordCases[] = {
      "chr1\tsrc\tgene\t1\t9223372036854775808\t.\t+\t.\t",
      {{"GFF003", 1, 15}},
      {}},
+    // A strand outside + - . ? is also one that parsers refuse.
     {"StarStrand",
      "chr1\tsrc\tgene\t1\t100\t.\t*\t.\t",
-     {{"GFF006", 1, std::nullopt}},
-     {"Invalid strand '*' in column 7 (expected '+', '-', '.', or '?')"}},
-    {"EmptyStrand", "chr1\tsrc\tgene\t1\t100\t.\t\t.\t", {{"GFF006", 1, std::nullopt}}, {}},
-    {"DoubleStrand", "chr1\tsrc\tgene\t1\t100\t.\t++\t.\t", {{"GFF006", 1, std::nullopt}}, {}},
+     {{"GFF006", 1, std::nullopt}, {"GFF018", 1, 1}},
+     {"Invalid strand '*' in column 7 (expected '+', '-', '.', or '?')",
+      "Strand '*' is not one of + - . ?: GFF parsers refuse the line"}},
+    {"EmptyStrand",
+     "chr1\tsrc\tgene\t1\t100\t.\t\t.\t",
+     {{"GFF006", 1, std::nullopt}, {"GFF018", 1, 1}},
+     {}},
+    {"DoubleStrand",
+     "chr1\tsrc\tgene\t1\t100\t.\t++\t.\t",
+     {{"GFF006", 1, std::nullopt}, {"GFF018", 1, 1}},
+     {}},
     {"CdsDotPhase",
      "chr1\tsrc\tCDS\t1\t100\t.\t+\t.\t",
      {{"GFF007", 1, std::nullopt}},
      {"Invalid phase '.' for CDS feature in column 8 (expected '0', '1', or '2')"}},
     {"LowerCaseCdsPhaseThree",
      "chr1\tsrc\tcds\t1\t100\t.\t+\t3\t",
-     {{"GFF007", 1, std::nullopt}},
+     {{"GFF007", 1, std::nullopt}, {"GFF018", 1, 1}},
      {}},
     {"ExonWithPhase",
      "chr1\tsrc\texon\t1\t100\t.\t+\t0\t",
@@ -104,7 +121,10 @@ const RecordCase kRecordCases[] = {
      {"Non-CDS feature has phase '0' in column 8 (expected '.')"}},
     {"SeveralFaultsInStepOrder",
      "chr1\tsrc\tCDS\tx\t100\t.\tx\t.\t",
-     {{"GFF003", 1, 14}, {"GFF006", 1, std::nullopt}, {"GFF007", 1, std::nullopt}},
+     {{"GFF003", 1, 14},
+      {"GFF006", 1, std::nullopt},
+      {"GFF007", 1, std::nullopt},
+      {"GFF018", 1, 1}},
      {}},
 };
 
@@ -128,7 +148,9 @@ TEST(GffLinterTest, DiagnosticFieldsFollowTheRule) {
       "chr1\tsrc\tgene\t1\t100\t.\t+\t.\n"
       "chr1\tsrc\tCDS\t0\t100\t.\t*\t.\t\n"
       "chr1\tsrc\texon\t1\t100\t.\t+\t1\t\n");
-  ASSERT_EQ(report.diagnostics.size(), 6u);
+  // Besides, the strand '*' is one parsers refuse (GFF018, after the line's other findings).
+  ASSERT_EQ(report.diagnostics.size(), 7u);
+  EXPECT_EQ(report.diagnostics[5].code(), "GFF018");
   const auto& spaces = report.diagnostics[0];
   EXPECT_EQ(spaces.severity, Severity::Error);
   EXPECT_TRUE(spaces.auto_fixable());
@@ -147,16 +169,16 @@ TEST(GffLinterTest, DiagnosticFieldsFollowTheRule) {
   EXPECT_EQ(cds_phase.severity, Severity::Error);
   EXPECT_EQ(cds_phase.help,
             "The GFF3 spec requires phase 0, 1, or 2 for all CDS features ('.' is not accepted)");
-  const auto& other_phase = report.diagnostics[5];
+  const auto& other_phase = report.diagnostics[6];
   EXPECT_EQ(other_phase.severity, Severity::Warning);
-  EXPECT_EQ(report.errors, 4u);
+  EXPECT_EQ(report.errors, 5u);
   EXPECT_EQ(report.warnings, 2u);
 }
 
 TEST(GffLinterTest, CommentsDirectivesAndBlankLinesAreSkipped) {
   CheckOptions options;
   options.max_errors = 1;
-  const FileReport report = lint_gff3(
+  const FileReport report = lint_gff3_file(
       "##gff-version 3\n"
       "##sequence-region chr1 1 1000\n"
       "# a comment\n"
@@ -171,20 +193,20 @@ TEST(GffLinterTest, CommentsDirectivesAndBlankLinesAreSkipped) {
   EXPECT_EQ(report.lines_scanned, 8u);
 }
 
-TEST(GffLinterTest, FastaSectionLinesAreRecords) {
-  CheckOptions options;
-  options.max_errors = 2;
-  const FileReport report = lint_gff3(
+TEST(GffLinterTest, FastaSectionIsCheckedAsFasta) {
+  const std::string features =
       "##gff-version 3\n"
-      "chr1\tsrc\tgene\t1\t100\t.\t+\t.\tID=g1\n"
-      "##FASTA\n"
-      ">chr1\n"
-      "ACGT\n"
-      "ACGT\n",
-      options);
-  EXPECT_EQ(rows(report), (std::vector<Row>{{"GFF001", 4, 1}, {"GFF001", 5, 1}}));
-  EXPECT_EQ(report.diagnostics[0].message, "GFF/GTF record has 1 fields (expected exactly 9)");
-  EXPECT_EQ(report.lines_scanned, 5u);
+      "chr1\tsrc\tgene\t1\t100\t.\t+\t.\tID=g1\n";
+  // As Prokka and Bakta write it: clean.
+  const FileReport clean = lint_gff3_file(features + "##FASTA\n>chr1 a description\nACGT\nAC\n");
+  EXPECT_EQ(rows(clean), std::vector<Row>{});
+  EXPECT_EQ(clean.lines_scanned, 6u);
+  // FASTA rules, with the file's line numbers; a header line alone also starts the section.
+  const FileReport faulty = lint_gff3_file(features + ">chr1\nAC1T\n>chr1\n>chr2\nACGT\nACGTA\n");
+  EXPECT_EQ(rows(faulty),
+            (std::vector<Row>{{"FA006", 4, 3}, {"FA003", 5, 2}, {"FA004", 5, 1}, {"FA007", 8, 1}}));
+  EXPECT_EQ(rows(lint_gff3_file(features + "##FASTA\nACGT\n")),
+            (std::vector<Row>{{"FA001", 4, 1}}));
 }
 
 TEST(GffLinterTest, ErrorLimitLetsTheWholeRecordFinish) {
@@ -268,14 +290,20 @@ TEST(GffLinterTest, CodonFramesByFormat) {
       {"start_codons", "0", true, true},  {"exon", "0", true, true},
   };
   for (const auto& c : kCases) {
-    const std::string line = "chr1\tsrc\t" + std::string(c.type) + "\t1\t3\t.\t+\t" +
-                             std::string(c.phase) + "\tgene_id \"g\";";
-    SCOPED_TRACE(line);
+    const std::string columns =
+        "chr1\tsrc\t" + std::string(c.type) + "\t1\t3\t.\t+\t" + std::string(c.phase) + "\t";
+    SCOPED_TRACE(columns);
     for (const auto format : {FileFormat::Gff3, FileFormat::Gtf}) {
-      const FileReport report = lint_bytes(format, line + "\n", {}, ".txt");
+      const FileReport report =
+          format == FileFormat::Gff3
+              ? lint_gff3(columns + "ID=g\n")
+              : lint_bytes(format, columns + "gene_id \"g\"; transcript_id \"t\";\n", {}, ".txt");
       const bool warns = format == FileFormat::Gtf ? c.gtf_warns : c.gff3_warns;
-      const std::vector<Row> expected =
+      std::vector<Row> expected =
           warns ? std::vector<Row>{{"GFF007", 1, std::nullopt}} : std::vector<Row>{};
+      // A phase outside 0 1 2 . is also one that parsers refuse.
+      const bool refused = !(c.phase == "." || c.phase == "0" || c.phase == "1" || c.phase == "2");
+      if (refused) expected.push_back({"GFF018", 1, 1});
       ASSERT_EQ(rows(report), expected);
       if (!warns) continue;
       EXPECT_EQ(report.diagnostics[0].severity, Severity::Warning);
@@ -285,12 +313,27 @@ TEST(GffLinterTest, CodonFramesByFormat) {
     }
   }
   // The CDS rule is the same in both formats: '.' is an error.
-  const FileReport gtf_cds = lint_bytes(FileFormat::Gtf, "chr1\tsrc\tCDS\t1\t3\t.\t+\t.\tx\n");
+  const FileReport gtf_cds = lint_bytes(
+      FileFormat::Gtf, "chr1\tsrc\tCDS\t1\t3\t.\t+\t.\tgene_id \"g\"; transcript_id \"t\";\n");
   ASSERT_EQ(rows(gtf_cds), (std::vector<Row>{{"GFF007", 1, std::nullopt}}));
   EXPECT_EQ(gtf_cds.diagnostics[0].severity, Severity::Error);
 }
 
-TEST(GffLinterTest, Gff3AndGtfGiveIdenticalDiagnostics) {
+// Codes of the rules that only one of the two formats has: the GFF3 version line, attributes,
+// IDs and regions; the GTF gene and transcript IDs.
+bool is_format_specific(std::string_view code) {
+  return code >= "GFF009" && code <= "GFF017" && code.starts_with("GFF");
+}
+
+std::vector<const Diagnostic*> shared_rule_findings(const FileReport& report) {
+  std::vector<const Diagnostic*> findings;
+  for (const Diagnostic& d : report.diagnostics) {
+    if (!is_format_specific(d.code())) findings.push_back(&d);
+  }
+  return findings;
+}
+
+TEST(GffLinterTest, Gff3AndGtfGiveIdenticalDiagnosticsForTheRulesTheyShare) {
   const std::string bytes =
       "#!comment\r\n"
       "chr1\tsrc\tCDS\tx\t100\t.\tx\t.\tgene_id \"g\";\r\n"
@@ -301,11 +344,13 @@ TEST(GffLinterTest, Gff3AndGtfGiveIdenticalDiagnostics) {
   const FileReport gtf = lint_bytes(FileFormat::Gtf, bytes, {}, ".gtf");
   EXPECT_EQ(gff3.format, FileFormat::Gff3);
   EXPECT_EQ(gtf.format, FileFormat::Gtf);
-  ASSERT_EQ(gff3.diagnostics.size(), 9u);
-  ASSERT_EQ(gff3.diagnostics.size(), gtf.diagnostics.size());
-  for (std::size_t i = 0; i < gff3.diagnostics.size(); ++i) {
-    const auto& a = gff3.diagnostics[i];
-    const auto& b = gtf.diagnostics[i];
+  const auto shared_gff3 = shared_rule_findings(gff3);
+  const auto shared_gtf = shared_rule_findings(gtf);
+  ASSERT_EQ(shared_gff3.size(), 10u);
+  ASSERT_EQ(shared_gff3.size(), shared_gtf.size());
+  for (std::size_t i = 0; i < shared_gff3.size(); ++i) {
+    const auto& a = *shared_gff3[i];
+    const auto& b = *shared_gtf[i];
     SCOPED_TRACE(a.code());
     EXPECT_EQ(a.code(), b.code());
     EXPECT_EQ(a.severity, b.severity);
@@ -317,14 +362,22 @@ TEST(GffLinterTest, Gff3AndGtfGiveIdenticalDiagnostics) {
     EXPECT_EQ(a.auto_fixable(), b.auto_fixable());
   }
   EXPECT_EQ(rows(gff3), (std::vector<Row>{{"GLB001", 1, 10},
+                                          {"GFF009", 1, 1},
                                           {"GFF003", 2, 14},
                                           {"GFF006", 2, std::nullopt},
                                           {"GFF007", 2, std::nullopt},
+                                          {"GFF018", 2, 1},
+                                          {"GFF010", 2, 26},
                                           {"GFF008", 3, 1},
                                           {"GFF005", 3, 12},
                                           {"GFF007", 3, std::nullopt},
+                                          {"GFF010", 3, 23},
                                           {"GFF002", 4, 5},
                                           {"GLB003", 5, std::nullopt}}));
+  // GTF's own rule: the features of a transcript name it.
+  EXPECT_EQ(rows(gtf).size(), 13u);  // and gene_id g on two seqids
+  EXPECT_EQ(gtf.diagnostics[5].message, "GTF feature of type 'CDS' has no transcript_id");
+  EXPECT_EQ(gtf.diagnostics[9].message, "GTF feature of type 'exon' has no transcript_id");
 }
 
 }  // namespace

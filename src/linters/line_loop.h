@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 
@@ -29,6 +30,25 @@ inline std::string_view strip_line_terminator(std::string_view raw) {
            .severity = Severity::Error,
            .help = "Ensure file is valid ASCII / UTF-8 text"},
           message);
+}
+
+// GLB005, kept out of the line loop like GLB003.
+[[gnu::cold]] [[gnu::noinline]] inline void report_nul_byte(LintContext& ctx, std::size_t col) {
+  ctx.add({.rule = rule("GLB005"),
+           .severity = Severity::Error,
+           .col = col,
+           .help = "Remove the NUL bytes: readers of these text formats stop at them"},
+          "NUL byte in line (column {})", col);
+}
+
+// The checks of a line that may hold bytes outside plain ASCII: false when it is not UTF-8;
+// a NUL byte is reported here and the line goes on to its format checks.
+inline bool check_text(LintContext& ctx, std::string_view line) {
+  if (!is_valid_utf8(line)) return false;
+  if (const void* nul = std::memchr(line.data(), 0, line.size())) [[unlikely]] {
+    report_nul_byte(ctx, static_cast<const char*>(nul) - line.data() + 1);
+  }
+  return true;
 }
 
 // Rules that want more of a line than its end name a line scanner (see LineSource::next_line),
@@ -110,10 +130,14 @@ FileReport run_line_loop(std::string_view path, LineSource& source, const CheckO
     }
 
     const std::string_view line = strip_line_terminator(raw);
-    if (!source.last_line_is_ascii() && !is_valid_utf8(line)) [[unlikely]] {
+    if (!source.last_line_is_plain_ascii() && !check_text(ctx, line)) [[unlikely]] {
+      ++ctx.undecodable_lines;
       report_undecodable_line(ctx, Rules::kUtf8Message);
       // An error like any other: the limit bounds files of undecodable lines too.
-      if (ctx.report().errors >= options.max_errors) break;
+      if (ctx.report().errors >= options.max_errors) {
+        ctx.stopped_at_limit = true;
+        break;
+      }
       continue;
     }
 
@@ -123,7 +147,10 @@ FileReport run_line_loop(std::string_view path, LineSource& source, const CheckO
     } else {
       counted = rules.on_line(ctx, line);
     }
-    if (counted && ctx.report().errors >= options.max_errors) break;
+    if (counted && ctx.report().errors >= options.max_errors) {
+      ctx.stopped_at_limit = true;
+      break;
+    }
   }
   rules.on_end(ctx);
   ctx.findings.report().lines_scanned = ctx.line_number;

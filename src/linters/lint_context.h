@@ -19,6 +19,12 @@ struct LintContext {
   const CheckOptions& options;
   ReportBuilder findings;
   std::uint64_t line_number = 0;  // the current line's number once it has been read
+  // Reading stopped at the error limit: the rest of the file was not read, so end-of-file
+  // checks must not take the stop for the file's end (a record cut short, a missing header).
+  bool stopped_at_limit = false;
+  // Lines whose bytes were not UTF-8: they reached no format check, so what they declared (a
+  // feature ID) is unknown.
+  std::uint64_t undecodable_lines = 0;
 
   // Adds a finding, on the current line unless `finding.line` says otherwise:
   //   ctx.add({.rule = rule("VCF003"), .severity = Severity::Error, .col = 4, .content = line,

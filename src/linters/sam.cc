@@ -8,11 +8,16 @@
 #include "linters/line_loop.h"
 #include "linters/lint_context.h"
 #include "linters/naming_style_report.h"
-#include "linters/sam_reference_names.h"
+#include "linters/reference_name.h"
+#include "linters/sam_cigar.h"
+#include "linters/sam_fields.h"
+#include "linters/sam_header.h"
+#include "linters/sam_optional_fields.h"
 #include "linters/tab_columns.h"
 #include "utils/byte_scan.h"
 #include "utils/chr/naming_style.h"
 #include "utils/parse_int.h"
+#include "utils/utf8.h"
 
 namespace seqvet {
 namespace {
@@ -24,32 +29,12 @@ constexpr std::uint64_t kMaxFlag = 65535;
 constexpr std::uint64_t kFirstReservedFlag = 4096;  // bits above 0x800
 constexpr std::uint64_t kMaxMapq = 255;
 
-bool is_cigar_op(char c) { return std::string_view("MIDNSHP=X").find(c) != std::string_view::npos; }
+constexpr std::uint64_t kUnmappedFlag = 0x4;
+constexpr std::uint64_t kMaxPosition = 2147483647;
 
-// "*", or one or more <digits><op> pairs; lengths are not bounded.
-bool is_valid_cigar(std::string_view cigar) {
-  if (cigar == "*") return true;
-  if (cigar.empty()) return false;
-  std::size_t i = 0;
-  while (i < cigar.size()) {
-    const std::size_t digits_start = i;
-    while (i < cigar.size() && cigar[i] >= '0' && cigar[i] <= '9') ++i;
-    if (i == digits_start || i == cigar.size() || !is_cigar_op(cigar[i])) return false;
-    ++i;
-  }
-  return true;
-}
-
-// Calls `visit` with each TAB-separated field of `rest`.
-template <class Visit>
-void for_each_tab_field(std::string_view rest, Visit visit) {
-  for (;;) {
-    const std::size_t tab = rest.find('\t');
-    visit(rest.substr(0, tab));
-    if (tab == std::string_view::npos) return;
-    rest.remove_prefix(tab + 1);
-  }
-}
+constexpr std::string_view kReferenceNameHelp =
+    "Reference names are printable characters other than \\ , \" ' ( ) [ ] { } < >, and do not "
+    "begin with * or =";
 
 struct SamRules {
   static constexpr std::string_view kUtf8Message = "Invalid non-UTF-8 character in SAM file";
@@ -58,19 +43,29 @@ struct SamRules {
   static constexpr std::size_t kTabsWanted = kMandatoryFieldCount;
   using Tabs = TabOffsets<kTabsWanted>;
 
-  bool coordinate_sorted = false;
-  SamReferenceNames sq_order;
+  SamHeader header;
+  bool records_seen = false;
+  bool no_sq_reported = false;
   NamingStyleState naming;
   std::optional<std::size_t> last_ref_position;
   std::uint64_t last_pos = 0;
   bool unmapped_seen = false;
 
   bool on_line(LintContext& ctx, std::string_view line, const Tabs& tabs) {
-    if (line.empty()) return false;
-    if (line.front() == '@') {
-      read_header_line(line);
+    if (line.empty()) {
+      // samtools stops at a blank line, in the header or among the records.
+      ctx.add({.rule = rule("SAM026"),
+               .severity = Severity::Error,
+               .help = "Remove blank lines: SAM readers stop at them"},
+              "Blank line in SAM file");
       return false;
     }
+    if (line.front() == '@') {
+      // Header lines count wherever they appear; each affects only the records after it.
+      header.read_line(ctx, line, records_seen);
+      return false;
+    }
+    records_seen = true;
     check_record(ctx, line, tabs);
     return true;
   }
@@ -78,22 +73,6 @@ struct SamRules {
   void on_end(LintContext&) {}
 
  private:
-  // Header lines count wherever they appear; each affects only the records after it.
-  void read_header_line(std::string_view line) {
-    if (line.size() < 4 || line[3] != '\t') return;
-    const std::string_view tag = line.substr(0, 3);
-    const std::string_view rest = line.substr(4);
-    if (tag == "@HD") {
-      for_each_tab_field(rest, [this](std::string_view field) {
-        if (field == "SO:coordinate") coordinate_sorted = true;
-      });
-    } else if (tag == "@SQ") {
-      for_each_tab_field(rest, [this](std::string_view field) {
-        if (field.starts_with("SN:")) sq_order.declare(field.substr(3));
-      });
-    }
-  }
-
   void check_record(LintContext& ctx, std::string_view line, const Tabs& tab_offsets) {
     // Fewer than ten TABs means too few fields (and then the whole line was scanned, so the
     // count is complete).
@@ -144,6 +123,7 @@ struct SamRules {
     }
 
     // One lookup serves both the declaration and the order test.
+    SamReferenceNames& sq_order = header.references();
     std::optional<std::size_t> ref_position;
     if (mapped_name && !sq_order.empty()) {
       ref_position = sq_order.position_of(rname);
@@ -156,14 +136,15 @@ struct SamRules {
       }
     }
 
-    std::uint64_t pos;
-    if (!read_u64(pos_text, pos)) {
+    std::uint64_t pos = 0;
+    const bool pos_valid = read_u64(pos_text, pos);
+    if (!pos_valid) {
       ctx.add({.rule = rule("SAM003"),
                .severity = Severity::Error,
                .content = line,
                .help = "POS must be a non-negative integer (0 for unmapped)"},
               "Invalid non-integer POS coordinate '{}'", pos_text);
-    } else if (coordinate_sorted && !sq_order.empty()) {
+    } else if (header.coordinate_sorted() && !sq_order.empty()) {
       check_order(ctx, line, rname, ref_position, pos);
     }
 
@@ -175,7 +156,8 @@ struct SamRules {
               "Invalid MAPQ '{}': must be an integer between 0 and 255", mapq);
     }
 
-    if (!is_valid_cigar(cigar)) {
+    const CigarSummary cigar_summary = summarize_cigar(cigar);
+    if (!cigar_summary.well_formed) {
       ctx.add({.rule = rule("SAM007"),
                .severity = Severity::Error,
                .content = line,
@@ -184,6 +166,175 @@ struct SamRules {
     }
 
     check_seq_qual(ctx, line, seq, qual);
+
+    // Checks that the first ones above did not make, in the order of the fields.
+    check_names(ctx, line, tab_column(line, tab_offsets, 0), rname, ref_position,
+                tab_column(line, tab_offsets, 6));
+    check_mate_fields(ctx, line, tab_column(line, tab_offsets, 7),
+                      tab_column(line, tab_offsets, 8));
+    check_cigar_against_seq(ctx, line, cigar, cigar_summary, seq);
+    if (seq != "*") {
+      if (const std::size_t bad = first_invalid_seq_byte(seq); bad < seq.size() || seq.empty())
+          [[unlikely]] {
+        report_seq(ctx, line, seq, bad);
+      }
+    }
+    if (tab_offsets.found == kMandatoryFieldCount) {
+      if (auto fault = check_optional_fields(line.substr(tab_offsets.offsets[10] + 1))) {
+        report_optional_field(ctx, line, *fault);
+      }
+    }
+    if (pos_valid && pos > kMaxPosition) [[unlikely]] {
+      ctx.add({.rule = rule("SAM027"),
+               .severity = Severity::Error,
+               .content = line,
+               .help = "POS is at most 2147483647, the largest position BAM can store"},
+              "POS {} is larger than 2147483647", pos);
+    }
+    if (mapped_name && sq_order.empty() && !no_sq_reported) [[unlikely]] {
+      // Reported once: every record of such a file names a reference no header declares.
+      no_sq_reported = true;
+      ctx.add({.rule = rule("SAM028"),
+               .severity = Severity::Error,
+               .content = line,
+               .help = "Keep the header (samtools view -h) or add @SQ lines: without them the "
+                       "records cannot be converted to BAM"},
+              "RNAME '{}' names a reference but the file has no @SQ header lines", rname);
+    }
+    if (pos_valid && flag && (*flag & kUnmappedFlag) == 0 && ref_position) {
+      const auto length = sq_order.length_at(*ref_position);
+      if (length && pos > *length) [[unlikely]] {
+        ctx.add({.rule = rule("SAM025"),
+                 .severity = Severity::Warning,
+                 .content = line,
+                 .help = "A mapped read starts within its reference: POS <= the @SQ LN"},
+                "POS {} is beyond the length {} of reference '{}'", pos, *length, rname);
+      }
+    }
+  }
+
+  // QNAME, RNAME (when it is not declared: declared names were checked on their @SQ line) and
+  // RNEXT.
+  void check_names(LintContext& ctx, std::string_view line, std::string_view qname,
+                   std::string_view rname, std::optional<std::size_t> ref_position,
+                   std::string_view rnext) {
+    if (!is_valid_qname(qname)) [[unlikely]] {
+      ctx.add({.rule = rule("SAM018"),
+               .severity = Severity::Error,
+               .col = 1,
+               .content = line,
+               .help = "QNAME is 1 to 254 printable characters other than '@' ('*' when unknown)"},
+              "Invalid QNAME '{}'", qname);
+    }
+    if (rname != "*" && !ref_position && !is_valid_reference_name(rname)) [[unlikely]] {
+      report_reference_name(ctx, line, rname, "RNAME");
+    }
+    if (rnext == "*" || rnext == "=") return;
+    SamReferenceNames& sq_order = header.references();
+    if (!sq_order.empty() && sq_order.position_of(rnext)) return;
+    if (!is_valid_reference_name(rnext)) {
+      report_reference_name(ctx, line, rnext, "RNEXT");
+    } else if (!sq_order.empty()) {
+      ctx.add(
+          {.rule = rule("SAM015"),
+           .severity = Severity::Warning,
+           .content = line,
+           .help = "If @SQ header lines are present, RNEXT must be '=', '*' or match an SN tag"},
+          "RNEXT '{}' is not declared in any @SQ header line", rnext);
+    }
+  }
+
+  static void report_reference_name(LintContext& ctx, std::string_view line, std::string_view name,
+                                    std::string_view field) {
+    ctx.add({.rule = rule("SAM024"),
+             .severity = Severity::Error,
+             .content = line,
+             .help = kReferenceNameHelp},
+            "Invalid reference name '{}' in {}", name, field);
+  }
+
+  static void check_mate_fields(LintContext& ctx, std::string_view line, std::string_view pnext,
+                                std::string_view tlen) {
+    if (!is_valid_pnext(pnext)) [[unlikely]] {
+      ctx.add({.rule = rule("SAM013"),
+               .severity = Severity::Error,
+               .content = line,
+               .help = "PNEXT is the mate's 1-based position, 0 when unavailable"},
+              "Invalid PNEXT '{}': must be an integer between 0 and 2147483647", pnext);
+    }
+    if (!is_valid_tlen(tlen)) [[unlikely]] {
+      ctx.add({.rule = rule("SAM014"),
+               .severity = Severity::Error,
+               .content = line,
+               .help = "TLEN is the signed observed template length, 0 when unavailable"},
+              "Invalid TLEN '{}': must be an integer between -2147483647 and 2147483647", tlen);
+    }
+  }
+
+  static void check_cigar_against_seq(LintContext& ctx, std::string_view line,
+                                      std::string_view cigar, const CigarSummary& summary,
+                                      std::string_view seq) {
+    if (!summary.well_formed) return;
+    if (!summary.misplaced_op.empty()) [[unlikely]] {
+      if (summary.too_long) {
+        ctx.add({.rule = rule("SAM012"),
+                 .severity = Severity::Error,
+                 .content = line,
+                 .help = "A CIGAR operation is at most 268435455 long; split longer ones"},
+                "CIGAR operation '{}' in '{}' is longer than 268435455", summary.misplaced_op,
+                cigar);
+      } else {
+        ctx.add({.rule = rule("SAM012"),
+                 .severity = Severity::Error,
+                 .content = line,
+                 .help = "H may only be the first or last operation; only H may lie between S and "
+                         "the end"},
+                "CIGAR operation '{}' in '{}' is a clip away from the ends of the read",
+                summary.misplaced_op, cigar);
+      }
+    }
+    if (cigar != "*" && seq != "*" && summary.query_length != seq.size()) [[unlikely]] {
+      ctx.add({.rule = rule("SAM011"),
+               .severity = Severity::Error,
+               .content = line,
+               .help = "The M, I, S, = and X operations of CIGAR add up to the length of SEQ"},
+              "CIGAR '{}' covers {} bases of the read but SEQ has {}", cigar, summary.query_length,
+              seq.size());
+    }
+  }
+
+  [[gnu::cold]] static void report_seq(LintContext& ctx, std::string_view line,
+                                       std::string_view seq, std::size_t bad) {
+    if (seq.empty()) {
+      ctx.add({.rule = rule("SAM019"),
+               .severity = Severity::Error,
+               .content = line,
+               .help = "SEQ is '*' or letters, '=' and '.'"},
+              "Empty SEQ (use '*' when the sequence is not stored)");
+      return;
+    }
+    ctx.add({.rule = rule("SAM019"),
+             .severity = Severity::Error,
+             .content = line,
+             .help = "SEQ is '*' or letters, '=' and '.'"},
+            "Invalid SEQ character '{}' at position {}", char_at(seq, bad), bad + 1);
+  }
+
+  [[gnu::cold]] static void report_optional_field(LintContext& ctx, std::string_view line,
+                                                  const OptionalFieldFault& fault) {
+    if (fault.duplicate_tag) {
+      ctx.add({.rule = rule("SAM017"),
+               .severity = Severity::Error,
+               .content = line,
+               .help = "Each optional field tag may occur once per record"},
+              "Optional field tag '{}' occurs more than once", fault.field.substr(0, 2));
+      return;
+    }
+    ctx.add({.rule = rule("SAM016"),
+             .severity = Severity::Error,
+             .content = line,
+             .help = "Optional fields are TAG:TYPE:VALUE with types A, c, C, i, I, f, Z, H or B"},
+            "Invalid optional field '{}': {}", fault.field, fault.reason);
   }
 
   void check_rname_style(LintContext& ctx, std::string_view line, std::string_view rname) {

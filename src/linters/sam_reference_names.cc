@@ -2,10 +2,12 @@
 
 namespace seqvet {
 
-void SamReferenceNames::declare(std::string_view name) {
-  if (positions_.find(name) != positions_.end()) return;
+bool SamReferenceNames::declare(std::string_view name, std::optional<std::uint64_t> length) {
+  if (positions_.find(name) != positions_.end()) return false;
   names_.emplace_back(name);
+  lengths_.push_back(length);
   positions_.emplace(names_.back(), names_.size() - 1);
+  return true;
 }
 
 std::optional<std::size_t> SamReferenceNames::look_up(std::string_view name) {

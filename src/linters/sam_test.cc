@@ -18,8 +18,20 @@ using testing::lint_bytes;
 using testing::Row;
 using testing::rows;
 
-FileReport lint_sam_bytes(const std::string& bytes, CheckOptions options = {}) {
+FileReport lint_sam_file(const std::string& bytes, CheckOptions options = {}) {
   return lint_bytes(FileFormat::Sam, bytes, options, ".sam");
+}
+
+// Record checks are tested on files without a header for brevity: the one finding that makes of
+// such a file (SAM028, references without @SQ lines) is left out here and tested on its own.
+FileReport lint_sam_bytes(const std::string& bytes, CheckOptions options = {}) {
+  FileReport report = lint_sam_file(bytes, options);
+  std::erase_if(report.diagnostics, [&](const Diagnostic& d) {
+    if (d.code() != "SAM028") return false;
+    --report.errors;
+    return true;
+  });
+  return report;
 }
 
 // The fields a test varies; the rest (QNAME, RNEXT, PNEXT, TLEN) are fixed.
@@ -56,11 +68,13 @@ const ValidFieldCase kValidFieldCases[] = {
     {"MapqMaximum", {.mapq = "255"}},
     {"MapqZeros", {.mapq = "000"}},
     {"CigarStar", {.cigar = "*"}},
-    {"CigarMatch", {.cigar = "100M"}},
-    {"CigarClipped", {.cigar = "5S90M5S"}},
-    {"CigarZeroLength", {.cigar = "0M"}},
-    {"CigarEqualAndMismatch", {.cigar = "10=2X"}},
-    {"CigarAllOps", {.cigar = "1M2I3D4N5S6H7P8=9X"}},
+    // Without SEQ, a CIGAR's length is not held against it.
+    {"CigarMatch", {.cigar = "100M", .seq = "*", .qual = "*"}},
+    {"CigarClipped", {.cigar = "5S90M5S", .seq = "*", .qual = "*"}},
+    {"CigarZeroLength", {.cigar = "0M", .seq = "*", .qual = "*"}},
+    {"CigarEqualAndMismatch", {.cigar = "10=2X", .seq = "*", .qual = "*"}},
+    {"CigarAllOps", {.cigar = "6H5S1M2I3D4N7P8=9X", .seq = "*", .qual = "*"}},
+    {"CigarCoversSeq", {.cigar = "1S2M1I", .seq = "ACGT"}},
     {"SeqWithoutQual", {.seq = "ACGT", .qual = "*"}},
     {"NeitherSeqNorQual", {.seq = "*", .qual = "*"}},
 };
@@ -184,20 +198,18 @@ TEST(SamLinterTest, HeaderOnlyFileIsClean) {
   const FileReport report = lint_sam_bytes(
       "@HD\tVN:1.6\tSO:coordinate\n"
       "@SQ\tSN:chr1\tLN:1000\n"
-      "\n"
       "@RG\tID:x\n"
       "@PG\tID:bwa\n"
-      "@CO\tfree text with\ttabs\n"
-      "@\n");
+      "@CO\tfree text with\ttabs\n");
   EXPECT_EQ(rows(report), std::vector<Row>{});
-  EXPECT_EQ(report.lines_scanned, 7u);
+  EXPECT_EQ(report.lines_scanned, 5u);
   EXPECT_EQ(report.format, FileFormat::Sam);
 }
 
 TEST(SamLinterTest, SeveralFaultsInStepOrder) {
   const std::string line = line_of(
       {.flag = "x", .rname = "chr9", .mapq = "300", .cigar = "4Q", .seq = "ACGT", .qual = "II"});
-  const FileReport report = lint_sam_bytes("@SQ\tSN:chr1\n" + line + "\n");
+  const FileReport report = lint_sam_bytes("@SQ\tSN:chr1\tLN:1000\n" + line + "\n");
   EXPECT_EQ(rows(report), (std::vector<Row>{{"SAM002", 2, std::nullopt},
                                             {"SAM010", 2, std::nullopt},
                                             {"SAM006", 2, std::nullopt},
@@ -213,8 +225,9 @@ TEST(SamLinterTest, ErrorLimitCountsOnlyAlignmentRecords) {
   CheckOptions options;
   options.max_errors = 1;
   const std::string bad = line_of({.mapq = "x", .cigar = "x"}) + "\n";
-  const FileReport report =
-      lint_sam_bytes("@HD\tVN:1.6\n\n" + record_at("chr1", "1") + bad + "@CO\tx\n" + bad, options);
+  const FileReport report = lint_sam_bytes(
+      "@HD\tVN:1.6\n@SQ\tSN:chr1\tLN:1000\n" + record_at("chr1", "1") + bad + "@CO\tx\n" + bad,
+      options);
   EXPECT_EQ(rows(report),
             (std::vector<Row>{{"SAM006", 4, std::nullopt}, {"SAM007", 4, std::nullopt}}));
   EXPECT_EQ(report.lines_scanned, 4u);
@@ -225,6 +238,25 @@ TEST(SamLinterTest, CrlfIsTheOnlyFixableFinding) {
   EXPECT_EQ(rows(report), (std::vector<Row>{{"GLB001", 1, 11}, {"SAM006", 2, std::nullopt}}));
   EXPECT_TRUE(report.diagnostics[0].auto_fixable());
   EXPECT_EQ(report.diagnostics[1].line_content, line_of({.mapq = "x"}));
+}
+
+TEST(SamLinterTest, BlankLinesAreErrorsWhereverTheyAre) {
+  const FileReport report =
+      lint_sam_bytes("\n@HD\tVN:1.6\n\n" + record_at("*", "0") + "\n" + record_at("*", "0") + "\n");
+  EXPECT_EQ(rows(report), (std::vector<Row>{{"SAM026", 1, std::nullopt},
+                                            {"SAM026", 3, std::nullopt},
+                                            {"SAM026", 5, std::nullopt},
+                                            {"SAM026", 7, std::nullopt}}));
+  EXPECT_EQ(report.diagnostics[0].message, "Blank line in SAM file");
+}
+
+TEST(SamLinterTest, ReferencesWithoutAnyHeaderAreReportedOnce) {
+  const FileReport report =
+      lint_sam_file(record_at("chr1", "1") + record_at("*", "0") + record_at("chr2", "5"));
+  EXPECT_EQ(rows(report), (std::vector<Row>{{"SAM028", 1, std::nullopt}}));
+  EXPECT_EQ(report.diagnostics[0].message,
+            "RNAME 'chr1' names a reference but the file has no @SQ header lines");
+  EXPECT_EQ(rows(lint_sam_file(record_at("*", "0"))), std::vector<Row>{});
 }
 
 struct DeclarationCase {
@@ -240,12 +272,16 @@ const DeclarationCase kDeclarationCases[] = {
     {"Unmapped", kTwoReferences + record_at("*", "0"), {}},
     {"NoSqLines", record_at("chr3", "1"), {}},
     {"CaseSensitive", kTwoReferences + record_at("Chr1", "1"), {{"SAM010", 3, std::nullopt}}},
-    {"SeveralNamesOnOneLine", "@SQ\tSN:chr1\tSN:chr3\n" + record_at("chr3", "1"), {}},
+    // A tag twice on one header line is malformed, but each SN still declares its name.
+    {"SeveralNamesOnOneLine",
+     "@SQ\tSN:chr1\tSN:chr3\tLN:1000\n" + record_at("chr3", "1"),
+     {{"SAM020", 1, 1}}},
+    // A header line after records is malformed, but it still declares its names.
     {"RecordsBeforeSqAreNotTested",
-     record_at("chr3", "1") + "@SQ\tSN:chr1\n" + record_at("chr3", "1"),
-     {{"SAM010", 3, std::nullopt}}},
-    {"SqNeedsTab", "@SQ SN:chr1\n" + record_at("chr3", "1"), {}},
-    {"EmptyName", "@SQ\tSN:\n" + record_at("", "1"), {}},
+     record_at("chr3", "1") + "@SQ\tSN:chr1\tLN:1000\n" + record_at("chr3", "1"),
+     {{"SAM020", 2, 1}, {"SAM010", 3, std::nullopt}}},
+    {"SqNeedsTab", "@SQ SN:chr1\n" + record_at("chr3", "1"), {{"SAM020", 1, 1}}},
+    {"EmptyName", "@SQ\tSN:\tLN:1000\n" + record_at("", "1"), {{"SAM024", 1, 1}}},
 };
 
 TEST(SamLinterTest, ReferenceDeclaration) {
@@ -275,11 +311,11 @@ const OrderCase kOrderCases[] = {
     {"InvalidPosSkipsTheTest", kTwoReferences, {{"chr2", "5"}, {"chr1", "x"}, {"chr2", "6"}}, {}},
     {"PlusSignedPos", kTwoReferences, {{"chr1", "+07"}, {"chr1", "6"}}, {2}},
     {"UndeclaredLeavesStateAlone",
-     "@SQ\tSN:chr1\n@SQ\tSN:chr2\n",
+     kTwoReferences,
      {{"chr2", "5"}, {"chr9", "1"}, {"chr2", "6"}},
      {}},
     {"DuplicateSqKeepsFirstPosition",
-     "@SQ\tSN:chr1\n@SQ\tSN:chr2\n@SQ\tSN:chr1\n",
+     kTwoReferences + "@SQ\tSN:chr1\tLN:1000\n",
      {{"chr2", "5"}, {"chr1", "10"}},
      {2}},
 };
@@ -306,7 +342,7 @@ TEST(SamLinterTest, CoordinateOrder) {
 }
 
 TEST(SamLinterTest, OrderMessageShowsParsedPos) {
-  const FileReport report = lint_sam_bytes("@HD\tSO:coordinate\n" + kTwoReferences +
+  const FileReport report = lint_sam_bytes("@HD\tVN:1.6\tSO:coordinate\n" + kTwoReferences +
                                            record_at("chr2", "5") + record_at("chr1", "+07"));
   ASSERT_EQ(rows(report), (std::vector<Row>{{"SAM009", 5, std::nullopt}}));
   EXPECT_EQ(report.diagnostics[0].message,
@@ -315,10 +351,12 @@ TEST(SamLinterTest, OrderMessageShowsParsedPos) {
 }
 
 TEST(SamLinterTest, HeaderLinesTakeEffectWhereTheyAppear) {
-  const FileReport report =
-      lint_sam_bytes(kTwoReferences + record_at("chr2", "5") + record_at("chr1", "1") +
-                     "@HD\tSO:coordinate\n" + record_at("chr2", "5") + record_at("chr1", "1"));
-  EXPECT_EQ(rows(report), (std::vector<Row>{{"SAM009", 7, std::nullopt}}));
+  const FileReport report = lint_sam_bytes(kTwoReferences + record_at("chr2", "5") +
+                                           record_at("chr1", "1") + "@HD\tVN:1.6\tSO:coordinate\n" +
+                                           record_at("chr2", "5") + record_at("chr1", "1"));
+  // The late @HD line is malformed, and still takes effect for the records after it.
+  EXPECT_EQ(rows(report),
+            (std::vector<Row>{{"SAM020", 5, 1}, {"SAM020", 5, 1}, {"SAM009", 7, std::nullopt}}));
 }
 
 struct NamingCase {
@@ -344,11 +382,11 @@ const NamingCase kNamingCases[] = {
      "Inconsistent chromosome naming: RNAME '2' mixes with previously seen contig styles",
      "Unify reference contig names in SAM/BAM alignments"},
     {"UnmappedSkipped", {"*", "chr1", "*"}, std::nullopt, {}, "", ""},
-    // Issue 12: an empty RNAME is checked before any other name was.
+    // An empty RNAME (itself invalid) is checked before any other name was.
     {"EmptyRnameThenUcsc",
      {"*", "", "chr1"},
      std::nullopt,
-     {{"SAM005", 3, 1}},
+     {{"SAM024", 2, std::nullopt}, {"SAM005", 3, 1}},
      "Inconsistent chromosome naming: RNAME 'chr1' mixes with previously seen contig styles",
      "Unify reference contig names in SAM/BAM alignments"},
     {"SpecialNameExemptFromExpected", {"GL000192.1", "*", "chr1"}, ChrStyle::Ucsc, {}, "", ""},
@@ -376,7 +414,7 @@ TEST(SamLinterTest, NamingStyle) {
     const FileReport report = lint_sam_bytes(bytes, options);
     ASSERT_EQ(rows(report), c.expected);
     if (c.expected.empty()) continue;
-    const Diagnostic& d = report.diagnostics[0];
+    const Diagnostic& d = report.diagnostics.back();
     EXPECT_EQ(d.message, c.message);
     EXPECT_EQ(d.help, c.help);
     EXPECT_EQ(d.severity, Severity::Warning);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,8 @@
 #include "linters/line_loop.h"
 #include "linters/naming_style_report.h"
 #include "linters/tab_columns.h"
+#include "linters/vcf_body.h"
+#include "linters/vcf_header.h"
 #include "utils/byte_scan.h"
 #include "utils/chr/naming_style.h"
 #include "utils/parse_int.h"
@@ -44,6 +47,20 @@ RecordFields split_record(std::string_view line, const TabOffsets<Max>& tabs) {
   return {tab_column(line, tabs, 0), tab_column(line, tabs, 1), tab_column(line, tabs, 3)};
 }
 
+// "v4.4", "v4.5", "v5.0", ...: a version from 4.4 on.
+bool declares_version_from_4_4(std::string_view version) {
+  if (!version.starts_with('v')) return false;
+  version.remove_prefix(1);
+  const std::size_t dot = version.find('.');
+  std::uint64_t major = 0;
+  std::uint64_t minor = 0;
+  if (dot == std::string_view::npos || !read_u64(version.substr(0, dot), major) ||
+      !read_u64(version.substr(dot + 1), minor)) {
+    return false;
+  }
+  return major > 4 || (major == 4 && minor >= 4);
+}
+
 bool is_reference_base(char c) {
   switch (c) {
     case 'A':
@@ -71,31 +88,63 @@ class VcfRules {
   using Tabs = TabOffsets<kTabsWanted>;
 
   bool on_line(LintContext& ctx, std::string_view line, const Tabs& tabs) {
+    if (!first_line_checked_) check_first_line(ctx, line);
     if (line.empty()) {
       if (column_header_seen_) {
         ctx.add({.rule = rule("VCF009"),
                  .severity = Severity::Warning,
                  .help = "Remove blank lines from VCF files"},
                 "Empty line in VCF data section");
+        // Beside sample columns, bcftools reads a blank line as a record without them.
+        if (!header_.samples().empty()) {
+          ctx.add({.rule = rule("VCF027"),
+                   .severity = Severity::Error,
+                   .help = "Remove blank lines from VCF files"},
+                  "Blank line among records with sample columns: VCF readers such as bcftools "
+                  "refuse it");
+        }
       }
       return false;
     }
     if (line.starts_with("##")) {
       if (ctx.line_number == 1 && line.starts_with(kFileformatPrefix)) {
         fileformat_declared_ = true;
+        if (declares_version_from_4_4(line.substr(kFileformatPrefix.size()))) {
+          body_.allow_genotype_phase_prefix();
+        }
+      }
+      if (column_header_seen_) {
+        report_out_of_place(ctx, line, "Meta-information line after the #CHROM line");
+      } else {
+        check_meta_line(ctx, line);
       }
       return false;
     }
     if (line.front() == '#') {
-      if (line.starts_with(kColumnHeaderPrefix)) check_column_header(ctx, line);
+      if (!column_header_seen_ && line.starts_with(kColumnHeaderPrefix)) {
+        check_column_header(ctx, line);
+      } else if (!column_header_seen_) {
+        report_out_of_place(ctx, line,
+                            "Comment line in the header (only ## lines may precede #CHROM)");
+      } else if (line.starts_with(kColumnHeaderPrefix)) {
+        report_out_of_place(ctx, line, "Second #CHROM line");
+        check_column_header(ctx, line);
+      } else {
+        report_out_of_place(ctx, line, "Comment line after the #CHROM line");
+      }
       return false;
+    }
+    if (!column_header_seen_ && !record_before_header_reported_) {
+      record_before_header_reported_ = true;
+      report_out_of_place(ctx, line, "Data record before the #CHROM line");
     }
     check_record(ctx, line, tabs);
     return true;
   }
 
   void on_end(LintContext& ctx) {
-    if (column_header_seen_) return;
+    // A stop at the error limit leaves the rest of the file unread: the header may follow.
+    if (column_header_seen_ || ctx.stopped_at_limit) return;
     // The TABs in this message are real TAB characters.
     ctx.add({.rule = rule("VCF002"),
              .severity = Severity::Error,
@@ -138,6 +187,90 @@ class VcfRules {
       }
     }
     column_header_seen_ = true;
+    if (tabs + 1 >= kMandatoryColumns) check_column_names(ctx, line);
+    if (tabs + 1 >= kMandatoryColumns) {
+      body_.set_header_columns(tabs + 1);
+      if (const auto repeated = header_.read_samples(line)) {
+        ctx.add({.rule = rule("VCF010"),
+                 .severity = Severity::Error,
+                 .col = 1,
+                 .content = line,
+                 .help = "Give every sample column of the #CHROM line its own name"},
+                "Duplicate sample name '{}' in the #CHROM line", *repeated);
+      }
+    }
+  }
+
+  // Line 1 declares the format; VCF readers take a file for VCF by that line alone.
+  void check_first_line(LintContext& ctx, std::string_view line) {
+    first_line_checked_ = true;
+    if (ctx.line_number == 1 && line.starts_with(kFileformatPrefix)) return;
+    ctx.add({.rule = rule("VCF023"),
+             .severity = Severity::Error,
+             .line = 1,
+             .col = 1,
+             .help = "Begin the file with its version, such as ##fileformat=VCFv4.2"},
+            "Line 1 is not '##fileformat=VCF...': VCF readers such as bcftools cannot open the "
+            "file");
+  }
+
+  static void report_out_of_place(LintContext& ctx, std::string_view line,
+                                  MessageFormat<> message) {
+    ctx.add({.rule = rule("VCF024"),
+             .severity = Severity::Error,
+             .col = 1,
+             .content = line,
+             .help = "A VCF file holds ## lines, then one #CHROM line, then the records"},
+            message);
+  }
+
+  // The fixed column names, then FORMAT and the sample names when there are samples.
+  static void check_column_names(LintContext& ctx, std::string_view line) {
+    static constexpr std::string_view kExpected[] = {"#CHROM", "POS",    "ID",   "REF",   "ALT",
+                                                     "QUAL",   "FILTER", "INFO", "FORMAT"};
+    const Finding finding{.rule = rule("VCF025"),
+                          .severity = Severity::Error,
+                          .col = 1,
+                          .content = line,
+                          .help =
+                              "#CHROM\\tPOS\\tID\\tREF\\tALT\\tQUAL\\tFILTER\\tINFO, then "
+                              "FORMAT and one named column per sample when there are samples"};
+    std::string_view rest = line;
+    for (std::size_t column = 0;; ++column) {
+      const std::size_t tab = rest.find('\t');
+      const std::string_view name = rest.substr(0, tab);
+      if (column < std::size(kExpected) && name != kExpected[column]) {
+        ctx.add(finding, "Column {} of the #CHROM line is '{}' where '{}' belongs", column + 1,
+                name, kExpected[column]);
+        return;
+      }
+      if (column >= std::size(kExpected) && name.empty()) {
+        ctx.add(finding, "Empty sample name in column {} of the #CHROM line", column + 1);
+        return;
+      }
+      if (tab == std::string_view::npos) {
+        if (column + 1 == std::size(kExpected)) {
+          ctx.add(finding, "The #CHROM line has a FORMAT column but no sample column");
+        }
+        return;
+      }
+      rest.remove_prefix(tab + 1);
+    }
+  }
+
+  void check_meta_line(LintContext& ctx, std::string_view line) {
+    const auto fault = header_.read_meta_line(line);
+    if (!fault) return;
+    const std::size_t equals = line.find('=');
+    const std::string_view kind =
+        equals == std::string_view::npos ? line.substr(2) : line.substr(2, equals - 2);
+    ctx.add({.rule = rule("VCF016"),
+             .severity = Severity::Warning,
+             .col = 1,
+             .content = line,
+             .help = "##INFO and ##FORMAT lines hold <ID=,Number=,Type=,Description=\"\">, "
+                     "##FILTER <ID=,Description=\"\">, ##contig <ID=> and an optional length"},
+            "Malformed ##{} meta-information line: {}", kind, *fault);
   }
 
   void check_record(LintContext& ctx, std::string_view line, const Tabs& tab_offsets) {
@@ -163,8 +296,9 @@ class VcfRules {
 
     const RecordFields fields = split_record(line, tab_offsets);
     check_naming(ctx, line, fields.chrom);
-    check_position(ctx, line, fields);
+    const std::optional<std::uint64_t> pos = check_position(ctx, line, fields);
     check_ref(ctx, line, fields.ref);
+    body_.check(ctx, line, tab_offsets, fields.chrom, pos);
   }
 
   void check_naming(LintContext& ctx, std::string_view line, std::string_view chrom) {
@@ -178,15 +312,19 @@ class VcfRules {
   }
 
   // A record after one of the same contig with a larger POS, the common case, stays inline.
-  void check_position(LintContext& ctx, std::string_view line, const RecordFields& fields) {
+  // Returns the POS when it is a valid one.
+  std::optional<std::uint64_t> check_position(LintContext& ctx, std::string_view line,
+                                              const RecordFields& fields) {
     std::uint64_t pos;
     const bool readable = read_u64(fields.pos, pos);
     if (readable && pos != 0 && pos >= prev_pos_ && same_bytes(fields.chrom, prev_contig_))
         [[likely]] {
       prev_pos_ = pos;
-      return;
+      return pos;
     }
     check_other_position(ctx, line, fields, readable, pos);
+    if (!readable || pos == 0) return std::nullopt;
+    return pos;
   }
 
   [[gnu::noinline]] void check_other_position(LintContext& ctx, std::string_view line,
@@ -264,7 +402,11 @@ class VcfRules {
     }
   }
 
+  VcfHeader header_;
+  VcfBodyChecker body_{header_};
   bool fileformat_declared_ = false;
+  bool first_line_checked_ = false;
+  bool record_before_header_reported_ = false;
   bool column_header_seen_ = false;
   NamingStyleState naming_style_;
   std::string prev_contig_;

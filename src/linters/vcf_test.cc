@@ -56,15 +56,17 @@ TEST(VcfLinterTest, HeaderAndLineClassification) {
       {"bare declaration counts", "##fileformat=VCF\n" + std::string(kColumns) + record, {}},
       {"declaration on line 2",
        "##source=x\n" + std::string(kFileformat) + std::string(kColumns) + record,
-       {{"VCF007", 1, 1}}},
+       {{"VCF023", 1, 1}, {"VCF007", 1, 1}}},
       {"one hash is a comment, not a declaration",
        "#fileformat=VCFv4.2\n" + std::string(kColumns) + record,
-       {{"VCF007", 1, 1}}},
+       {{"VCF023", 1, 1}, {"VCF024", 1, 1}, {"VCF007", 1, 1}}},
       {"every header line without declaration",
        std::string(kColumns) + std::string(kColumns) + record,
-       {{"VCF007", 1, 1}, {"VCF007", 1, 1}}},
+       {{"VCF023", 1, 1}, {"VCF007", 1, 1}, {"VCF024", 2, 1}, {"VCF007", 1, 1}}},
       {"empty file", "", {{"VCF002", 1, 1}}},
-      {"no column header", std::string(kFileformat) + "#CHRO\n" + record, {{"VCF002", 1, 1}}},
+      {"no column header",
+       std::string(kFileformat) + "#CHRO\n" + record,
+       {{"VCF024", 2, 1}, {"VCF024", 3, 1}, {"VCF002", 1, 1}}},
       {"header delimited by spaces",
        std::string(kFileformat) + "#CHROM POS ID REF ALT QUAL FILTER INFO\n" + record,
        {{"VCF001", 2, 7}}},
@@ -73,15 +75,15 @@ TEST(VcfLinterTest, HeaderAndLineClassification) {
        {{"VCF002", 2, 1}}},
       {"missing declaration then malformed header",
        "#CHROM\tPOS\n" + record,
-       {{"VCF007", 1, 1}, {"VCF002", 1, 1}}},
+       {{"VCF023", 1, 1}, {"VCF007", 1, 1}, {"VCF002", 1, 1}}},
       {"blank lines before header ignored, after reported",
        std::string(kFileformat) + "\n" + std::string(kColumns) + "\n" + record + "\n",
        {{"VCF009", 4, std::nullopt}, {"VCF009", 6, std::nullopt}}},
       {"record before header is checked",
        std::string(kFileformat) + rec("chr1", "0") + std::string(kColumns),
-       {{"VCF003", 2, 6}}},
+       {{"VCF024", 2, 1}, {"VCF003", 2, 6}}},
       {"single character line is a record", vcf("A\n"), {{"VCF008", 3, 1}}},
-      {"lone hash is a comment", vcf("#\n"), {}},
+      {"lone hash is a comment, out of place after the header", vcf("#\n"), {{"VCF024", 3, 1}}},
       {"crlf reported once and stripped",
        "##fileformat=VCFv4.2\r\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\r\nchr1\t1\t."
        "\tA\tG\t."
@@ -187,11 +189,14 @@ TEST(VcfLinterTest, NamingStyleLatch) {
        vcf(rec("chr1", "1") + rec("GL000192.1", "1") + rec("chr2", "1")),
        {{"VCF005", 4, 1}},
        ChrStyle::Ucsc},
-      // Issue 12: empty CHROM names are checked before any other name was.
+      // Empty CHROM names (themselves invalid) are checked before any other name was.
       {"empty chroms then ucsc",
        vcf(rec("", "1") + rec("", "2") + rec("chr1", "1")),
-       {{"VCF005", 5, 1}}},
-      {"empty first chrom expected ucsc", vcf(rec("", "1")), {{"VCF005", 3, 1}}, ChrStyle::Ucsc},
+       {{"VCF026", 3, 1}, {"VCF005", 5, 1}}},
+      {"empty first chrom expected ucsc",
+       vcf(rec("", "1")),
+       {{"VCF005", 3, 1}, {"VCF026", 3, 1}},
+       ChrStyle::Ucsc},
   });
 }
 
@@ -289,8 +294,14 @@ TEST(VcfLinterTest, DiagnosticTexts) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const FileReport report = lint(c.input, c.style);
-    ASSERT_EQ(report.diagnostics.size(), 1u);
-    const Diagnostic& d = report.diagnostics[0];
+    // A missing declaration is also the error that VCF readers cannot open the file.
+    std::vector<const Diagnostic*> findings;
+    for (const Diagnostic& d : report.diagnostics) {
+      if (d.code() != "VCF023") findings.push_back(&d);
+    }
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(report.diagnostics.size(), c.code == "VCF007" ? 2u : 1u);
+    const Diagnostic& d = *findings[0];
     EXPECT_EQ(d.code(), c.code);
     EXPECT_EQ(d.severity, c.severity);
     EXPECT_EQ(d.auto_fixable(), c.fixable);
@@ -299,8 +310,9 @@ TEST(VcfLinterTest, DiagnosticTexts) {
     EXPECT_EQ(d.line_content, c.content);
     EXPECT_EQ(d.message, c.message);
     EXPECT_EQ(d.help, c.help);
-    EXPECT_EQ(report.errors + report.warnings, 1u);
-    EXPECT_EQ(report.errors, c.severity == Severity::Error ? 1u : 0u);
+    const std::uint64_t accompanying_errors = report.diagnostics.size() - 1;
+    EXPECT_EQ(report.errors + report.warnings, 1u + accompanying_errors);
+    EXPECT_EQ(report.errors, (c.severity == Severity::Error ? 1u : 0u) + accompanying_errors);
   }
 }
 
@@ -319,16 +331,189 @@ TEST(VcfLinterTest, ErrorLimit) {
   EXPECT_EQ(rows(report), (std::vector<Row>{{"VCF002", 2, 1}, {"VCF009", 3, std::nullopt}}));
   EXPECT_EQ(report.lines_scanned, 4u);
 
-  // The end-of-input check still runs after an early stop.
+  // A stop at the limit is not the end of the file: the header line that follows is not
+  // called missing.
   report =
       lint(std::string(kFileformat) + rec("chr1", "x") + std::string(kColumns), std::nullopt, 1);
-  EXPECT_EQ(rows(report), (std::vector<Row>{{"VCF003", 2, 6}, {"VCF002", 1, 1}}));
+  EXPECT_EQ(rows(report), (std::vector<Row>{{"VCF024", 2, 1}, {"VCF003", 2, 6}}));
   EXPECT_EQ(report.lines_scanned, 2u);
 
   // With a limit of 0 reading stops after the first record, clean or not.
   report = lint(vcf(rec("chr1", "1") + rec("chr1", "x")), std::nullopt, 0);
   EXPECT_TRUE(report.diagnostics.empty());
   EXPECT_EQ(report.lines_scanned, 3u);
+}
+
+}  // namespace
+}  // namespace seqvet
+
+namespace seqvet {
+namespace {
+
+// A header that declares what the records below use: two samples, INFO and FORMAT fields of
+// every Type and Number kind, a FILTER and two contigs.
+constexpr std::string_view kDeclaredHeader =
+    "##fileformat=VCFv4.2\n"
+    "##contig=<ID=chr1,length=1000>\n"
+    "##contig=<ID=chr2,length=500>\n"
+    "##INFO=<ID=DP,Number=1,Type=Integer,Description=\"Depth\">\n"
+    "##INFO=<ID=AF,Number=A,Type=Float,Description=\"Frequency\">\n"
+    "##INFO=<ID=DB,Number=0,Type=Flag,Description=\"dbSNP\">\n"
+    "##INFO=<ID=TAG,Number=1,Type=Character,Description=\"A letter\">\n"
+    "##FILTER=<ID=q10,Description=\"Quality below 10\">\n"
+    "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n"
+    "##FORMAT=<ID=AD,Number=R,Type=Integer,Description=\"Depth per allele\">\n"
+    "##FORMAT=<ID=PL,Number=G,Type=Integer,Description=\"Likelihoods\">\n"
+    "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tS1\tS2\n";
+
+// Line 13 of a file of the declared header and `record`.
+std::string declared(std::string_view record) {
+  return std::string(kDeclaredHeader) + std::string(record) + "\n";
+}
+
+struct BodyCase {
+  std::string name;
+  std::string record;
+  std::vector<std::string> codes;  // on line 13, in order
+};
+
+const BodyCase kBodyCases[] = {
+    {"clean multi-allelic record",
+     "chr1\t10\t.\tA\tG,T\t50\tq10\tDP=5;AF=0.1,0.2;DB;TAG=x\tGT:AD:PL\t0/1:1,2,3:1,2,3,4,5,6\t"
+     "1|2:.:.",
+     {}},
+    {"missing values and haploid genotypes",
+     "chr1\t10\t.\tA\tG\t.\t.\t.\tGT:AD:PL\t.:.:.\t1:3,4:0,1",
+     {}},
+    {"symbolic allele, breakend and star",
+     "chr1\t10\t.\tA\t<DEL>,G]chr2:5],*\t50\tPASS\t.\tGT\t0/3\t./.",
+     {}},
+    {"fewer sample columns", "chr1\t10\t.\tA\tG\t50\tPASS\t.\tGT\t0/1", {"VCF011"}},
+    {"more sample columns", "chr1\t10\t.\tA\tG\t50\tPASS\t.\tGT\t0/1\t0/1\t0/0", {"VCF011"}},
+    {"more values than keys", "chr1\t10\t.\tA\tG\t50\tPASS\t.\tGT\t0/1:5\t0/1", {"VCF012"}},
+    {"genotype not a genotype", "chr1\t10\t.\tA\tG\t50\tPASS\t.\tGT\tA/1\t0/1", {"VCF013"}},
+    {"genotype beyond the alleles", "chr1\t10\t.\tA\tG\t50\tPASS\t.\tGT\t0/2\t0/1", {"VCF013"}},
+    {"integer that is not one", "chr1\t10\t.\tA\tG\t50\tPASS\tDP=x\tGT\t0/1\t0/1", {"VCF014"}},
+    {"reserved integer", "chr1\t10\t.\tA\tG\t50\tPASS\tDP=-2147483648\tGT\t0/1\t0/1", {"VCF014"}},
+    {"flag with a value", "chr1\t10\t.\tA\tG\t50\tPASS\tDB=yes\tGT\t0/1\t0/1", {"VCF014"}},
+    {"value missing", "chr1\t10\t.\tA\tG\t50\tPASS\tDP\tGT\t0/1\t0/1", {"VCF014"}},
+    {"character of two", "chr1\t10\t.\tA\tG\t50\tPASS\tTAG=xy\tGT\t0/1\t0/1", {"VCF014"}},
+    {"per-alt count", "chr1\t10\t.\tA\tG,T\t50\tPASS\tAF=0.1\tGT\t0/1\t0/1", {"VCF015"}},
+    {"per-allele count", "chr1\t10\t.\tA\tG\t50\tPASS\t.\tGT:AD\t0/1:1\t0/1:1,2", {"VCF015"}},
+    {"per-genotype count", "chr1\t10\t.\tA\tG\t50\tPASS\t.\tGT:PL\t0/1:1,2\t0/1:1,2,3", {"VCF015"}},
+    {"empty ALT allele", "chr1\t10\t.\tA\tG,\t50\tPASS\t.\tGT\t0/1\t0/1", {"VCF017"}},
+    {"ALT of other letters", "chr1\t10\t.\tA\tR\t50\tPASS\t.\tGT\t0/1\t0/1", {"VCF017"}},
+    {"undeclared keys",
+     "chr1\t10\t.\tA\tG\t50\tlow\tXX=1\tGT:YY\t0/1:1\t0/1:1",
+     {"VCF018", "VCF018", "VCF018"}},
+    {"undeclared contig", "chr3\t10\t.\tA\tG\t50\tPASS\t.\tGT\t0/1\t0/1", {"VCF019"}},
+    {"beyond the contig", "chr2\t501\t.\tA\tG\t50\tPASS\t.\tGT\t0/1\t0/1", {"VCF020"}},
+    {"QUAL not a number", "chr1\t10\t.\tA\tG\thigh\tPASS\t.\tGT\t0/1\t0/1", {"VCF021"}},
+    {"repeated INFO key", "chr1\t10\t.\tA\tG\t50\tPASS\tDP=1;DP=2\tGT\t0/1\t0/1", {"VCF022"}},
+    {"GT not first", "chr1\t10\t.\tA\tG\t50\tPASS\t.\tAD:GT\t1,2:0/1\t1,2:0/1", {"VCF022"}},
+    {"invalid CHROM", "chr\"1\t10\t.\tA\tG\t50\tPASS\t.\tGT\t0/1\t0/1", {"VCF026", "VCF019"}},
+};
+
+TEST(VcfLinterTest, RecordsAgainstTheirHeader) {
+  for (const auto& c : kBodyCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Row> expected;
+    for (const auto& code : c.codes) {
+      expected.push_back({code, 13, code == "VCF011" || code == "VCF026" ? 1 : 0});
+    }
+    const FileReport report = lint_bytes(FileFormat::Vcf, declared(c.record), {}, ".vcf");
+    std::vector<std::string> codes;
+    for (const Diagnostic& d : report.diagnostics) {
+      EXPECT_EQ(d.line_number, 13u);
+      codes.push_back(std::string(d.code()));
+    }
+    EXPECT_EQ(codes, c.codes);
+  }
+}
+
+// A record repeated gives the same findings the second time, when the first one's keys and
+// contig were taken in: a quick pass tells repeated clean records apart, and must never let a
+// fault pass. Findings made once per file or per run of a contig are left out.
+TEST(VcfLinterTest, RepeatedRecordsGetTheSameFindings) {
+  for (const auto& c : kBodyCases) {
+    SCOPED_TRACE(c.name);
+    const FileReport report =
+        lint_bytes(FileFormat::Vcf, declared(std::string(c.record) + "\n" + c.record), {}, ".vcf");
+    std::vector<std::string> first;
+    std::vector<std::string> second;
+    for (const Diagnostic& d : report.diagnostics) {
+      const std::string code(d.code());
+      if (code == "VCF018" || code == "VCF019" || code == "VCF020" || code == "VCF026" ||
+          code == "VCF004") {
+        continue;
+      }
+      (d.line_number == 13 ? first : second).push_back(code);
+    }
+    EXPECT_EQ(first, second);
+  }
+}
+
+TEST(VcfLinterTest, HeaderDefinitionsAndSamples) {
+  const std::string columns = "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tS1\tS1\n";
+  const FileReport duplicates =
+      lint_bytes(FileFormat::Vcf, std::string(kFileformat) + columns, {}, ".vcf");
+  EXPECT_EQ(rows(duplicates), (std::vector<Row>{{"VCF010", 2, 1}}));
+  EXPECT_EQ(duplicates.diagnostics[0].message, "Duplicate sample name 'S1' in the #CHROM line");
+
+  // Meta lines bcftools reads with a warning only.
+  const FileReport malformed = lint_bytes(FileFormat::Vcf,
+                                          std::string(kFileformat) +
+                                              "##INFO=<ID=DP,Number=1,Type=Int,Description=\"x\">\n"
+                                              "##FILTER=<ID=q10>\n"
+                                              "##contig=<ID=chr1,length=x>\n"
+                                              "##INFO=<ID=XX,Number=1>\n" +
+                                              std::string(kColumns),
+                                          {}, ".vcf");
+  EXPECT_EQ(
+      rows(malformed),
+      (std::vector<Row>{{"VCF016", 2, 1}, {"VCF016", 3, 1}, {"VCF016", 4, 1}, {"VCF016", 5, 1}}));
+  EXPECT_EQ(malformed.diagnostics[0].message,
+            "Malformed ##INFO meta-information line: Type 'Int' is not Integer, Float, Flag, "
+            "Character or String");
+  EXPECT_EQ(malformed.diagnostics[0].severity, Severity::Warning);
+
+  // The #CHROM line's names, and FORMAT only with samples.
+  for (const auto& [line, message] : std::vector<std::pair<std::string, std::string>>{
+           {"#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\n",
+            "The #CHROM line has a FORMAT column but no sample column"},
+           {"#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tS1\n",
+            "Column 9 of the #CHROM line is 'S1' where 'FORMAT' belongs"},
+           {"#CHROM\tpos\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n",
+            "Column 2 of the #CHROM line is 'pos' where 'POS' belongs"},
+           {"#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tS1\t\n",
+            "Empty sample name in column 11 of the #CHROM line"}}) {
+    SCOPED_TRACE(line);
+    const FileReport report =
+        lint_bytes(FileFormat::Vcf, std::string(kFileformat) + line, {}, ".vcf");
+    ASSERT_EQ(rows(report), (std::vector<Row>{{"VCF025", 2, 1}}));
+    EXPECT_EQ(report.diagnostics[0].message, message);
+  }
+}
+
+TEST(VcfLinterTest, BlankLinesAmongSampledRecordsAreErrors) {
+  const std::string record = "chr1\t10\t.\tA\tG\t50\tPASS\t.\tGT\t0/1\t0/1\n";
+  const FileReport report = lint_bytes(
+      FileFormat::Vcf, declared(record + "\n" + record.substr(0, record.size() - 1)), {}, ".vcf");
+  EXPECT_EQ(rows(report),
+            (std::vector<Row>{{"VCF009", 14, std::nullopt}, {"VCF027", 14, std::nullopt}}));
+  // Without samples the blank line stays a warning.
+  EXPECT_EQ(rows(lint_bytes(FileFormat::Vcf, vcf(rec("chr1", "1") + "\n"), {}, ".vcf")),
+            (std::vector<Row>{{"VCF009", 4, std::nullopt}}));
+}
+
+TEST(VcfLinterTest, GenotypesMayBeginWithTheirPhaseFromVersion44) {
+  const std::string rest =
+      "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tS1\n"
+      "chr1\t10\t.\tA\tG\t50\tPASS\t.\tGT\t|0/1\n";
+  EXPECT_EQ(rows(lint_bytes(FileFormat::Vcf, "##fileformat=VCFv4.4\n" + rest, {}, ".vcf")),
+            (std::vector<Row>{{"VCF018", 3, 25}}));
+  EXPECT_EQ(rows(lint_bytes(FileFormat::Vcf, "##fileformat=VCFv4.3\n" + rest, {}, ".vcf")),
+            (std::vector<Row>{{"VCF018", 3, 25}, {"VCF013", 3, 28}}));
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <mutex>
 
 namespace seqvet {
 namespace {
@@ -36,21 +35,31 @@ bool decide_color(const ColorEnvironment& env) {
   if (env.clicolor_force && *env.clicolor_force != "0") return true;
   if (env.no_color) return false;
   const bool clicolor_allows = !env.clicolor || *env.clicolor != "0";
-  return clicolor_allows && env.stdout_is_terminal;
+  return clicolor_allows && env.stream_is_terminal;
 }
 
 bool color_enabled() {
-  static std::once_flag once;
-  static bool enabled = false;
-  std::call_once(once, [] {
-    enabled = decide_color(ColorEnvironment{env_value("CLICOLOR_FORCE"), env_value("NO_COLOR"),
-                                            env_value("CLICOLOR"), stdout_is_terminal()});
-  });
+  // Function-local statics are initialised once, also when threads race to the first use.
+  static const bool enabled =
+      decide_color(ColorEnvironment{env_value("CLICOLOR_FORCE"), env_value("NO_COLOR"),
+                                    env_value("CLICOLOR"), stdout_is_terminal()});
+  return enabled;
+}
+
+bool stderr_color_enabled() {
+  static const bool enabled =
+      decide_color(ColorEnvironment{env_value("CLICOLOR_FORCE"), env_value("NO_COLOR"),
+                                    env_value("CLICOLOR"), stderr_is_terminal()});
   return enabled;
 }
 
 bool stdout_is_terminal() {
-  static const bool terminal = ::isatty(1) == 1;
+  static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  return terminal;
+}
+
+bool stderr_is_terminal() {
+  static const bool terminal = ::isatty(STDERR_FILENO) == 1;
   return terminal;
 }
 

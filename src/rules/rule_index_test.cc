@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "diagnostics/rule_catalogue.h"
 #include "output/style.h"
 
 namespace seqvet {
@@ -38,15 +39,17 @@ TEST(RuleIndexTest, PlainListingShape) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 155u);
+  // A two-line heading, then three lines per rule.
+  const std::size_t rules = RULE_CATALOGUE.size();
+  ASSERT_EQ(lines.size(), 2 + 3 * rules);
   EXPECT_EQ(lines[0], "SeqVet Rule Index");
   EXPECT_EQ(lines[1], "");
   // A non-fixable entry ends in the single space before the missing marker.
   EXPECT_EQ(lines[5], "VCF002  VCF       Malformed or missing #CHROM header ");
   // Five-character codes make their row one column narrower.
-  EXPECT_EQ(lines[29], "FQ001  FASTQ     Line 1 does not start with '@' ");
-  EXPECT_EQ(lines[152], "GLB004  ALL       Unknown or unsupported file format ");
-  EXPECT_EQ(lines[154], "");
+  EXPECT_EQ(lines[2 + 3 * 27], "FQ001  FASTQ     Line 1 does not start with '@' ");
+  EXPECT_EQ(lines[2 + 3 * (rules - 2)], "GLB004  ALL       Unknown or unsupported file format ");
+  EXPECT_EQ(lines.back(), "");
   EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
 }
 

@@ -116,6 +116,31 @@ inline bool is_all_ascii(std::string_view text) {
          static_cast<std::size_t>(end - p);
 }
 
+// Whether every byte of `text` is ASCII and none is NUL (1 to 0x7F): text that needs neither a
+// UTF-8 check nor a search for NUL bytes. Reads sixty-four bytes per test, for whole read
+// buffers.
+inline bool is_plain_ascii(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+#if defined(__SSE2__)
+  auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+  const __m128i zero = _mm_setzero_si128();
+  while (end - p >= 64) {
+    const __m128i a = load(p), b = load(p + 16), c = load(p + 32), d = load(p + 48);
+    const __m128i high = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    const __m128i nul =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, zero), _mm_cmpeq_epi8(b, zero)),
+                     _mm_or_si128(_mm_cmpeq_epi8(c, zero), _mm_cmpeq_epi8(d, zero)));
+    if (_mm_movemask_epi8(_mm_or_si128(high, nul)) != 0) return false;
+    p += 64;
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p == 0 || static_cast<unsigned char>(*p) >= 0x80) return false;
+  }
+  return true;
+}
+
 // Length of the leading run of bytes of `text` that lie within [lo, hi] once `fold` is OR-ed
 // into them (0x20 folds ASCII upper case onto lower case); both bounds below 0x80.
 inline std::size_t prefix_length_folded_range(std::string_view text, char fold, char lo, char hi) {

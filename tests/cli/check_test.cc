@@ -434,14 +434,14 @@ TEST(CheckCliTest, SelectedRulesAloneAreReportedAndCounted) {
 
   // An unknown code or prefix is a usage error that names the valid codes.
   for (const char* option : {"--select", "--ignore"}) {
-    const auto unknown = run_seqvet({"check", option, "VCF004,VCF010", "calls.vcf"}, dir.path());
+    const auto unknown = run_seqvet({"check", option, "VCF004,VCF099", "calls.vcf"}, dir.path());
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.out, "");
     EXPECT_EQ(unknown.err,
               std::string(option) +
-                  ": 'VCF010' is not a rule code or a prefix of one; valid codes: VCF001-VCF009, "
-                  "FQ001-FQ006, FA001-FA006, BED001-BED008, GFF001-GFF008, SAM001-SAM010, "
-                  "GLB001-GLB004 (a prefix such as BED or GLB00 selects every code it begins; "
+                  ": 'VCF099' is not a rule code or a prefix of one; valid codes: VCF001-VCF027, "
+                  "FQ001-FQ006, FA001-FA008, BED001-BED010, GFF001-GFF018, SAM001-SAM028, "
+                  "GLB001-GLB005 (a prefix such as BED or GLB00 selects every code it begins; "
                   "`seqvet rules` lists them)\nRun with --help for more information.\n");
   }
 }

@@ -160,8 +160,7 @@ TEST(FaultsTest, PathsThatAreNotUtf8) {
 
   result = run_seqvet({"fix", raw}, dir.path());
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_TRUE(result.out.starts_with("✔ Fixed: Successfully fixed '" + shown + "'\n"))
-      << result.out;
+  EXPECT_TRUE(result.out.starts_with("✔ No changes needed for '" + shown + "'\n")) << result.out;
   EXPECT_TRUE(fs::exists(dir.path() / "bad\xef\xbf\xbd\xef\xbf\xbd.fixed.vcf"));
 
   result = run_seqvet({"fix", "--in-place", raw}, dir.path());

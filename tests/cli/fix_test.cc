@@ -52,7 +52,7 @@ TEST(FixCliTest, DefaultOutputNameAndNothingToRepair) {
       run_seqvet({"fix", "data/reads.fq"}, dir.path(), {"NO_COLOR", "CLICOLOR_FORCE=1"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out,
-            "\x1b[1;32m✔ Fixed:\x1b[0m Successfully fixed 'data/reads.fq'\n"
+            "\x1b[1;32m✔\x1b[0m No changes needed for 'data/reads.fq'\n"
             "  Output written to: \x1b[1mdata/reads.fixed.fq\x1b[0m\n");
   EXPECT_EQ(dir.read("data/reads.fixed.fq"), "@r\nACGT\n+\nIIII\n");
 }
@@ -125,7 +125,7 @@ TEST(FixCliTest, RefusalsTouchNoFile) {
   const Case cases[] = {
       {{"fix", "notes.txt"},
        "Error: Failed to fix 'notes.txt': refusing to fix 'notes.txt': unknown or unsupported "
-       "file format\n"},
+       "file format; name the format with --format (-f): vcf, fastq, fasta, bed, gff3 or gtf\n"},
       {{"fix", "x.sam", "-o", "out.sam"},
        "Error: Failed to fix 'x.sam': fixing SAM files is not supported (re-alignment metadata "
        "would be lost)\n"},

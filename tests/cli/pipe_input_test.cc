@@ -79,9 +79,9 @@ TEST(PipeInputTest, FixReadsNamedFifosWithoutWaiting) {
                            "exit $status\n");
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out,
-            "✔ Fixed: Successfully fixed 'p.vcf'\n"
+            "✔ No changes needed for 'p.vcf'\n"
             "  Output written to: p.fixed.vcf\n"
-            "✔ Fixed: Successfully fixed 'data'\n"
+            "✔ No changes needed for 'data'\n"
             "  Output written to: data.vcf\n");
   EXPECT_EQ(dir.read("p.fixed.vcf"), vcf);
   EXPECT_EQ(dir.read("data.vcf"), vcf);
@@ -246,7 +246,8 @@ TEST(PipeInputTest, FixTakesTheFormatOfStandardInputFromFormat) {
   auto guessed = run_script(dir, "timeout 60 \"$SEQVET\" fix - -o - < spaced.bed\n");
   EXPECT_EQ(guessed.status, 1);
   EXPECT_EQ(guessed.err,
-            "Error: Failed to fix '-': refusing to fix '-': unknown or unsupported file format\n");
+            "Error: Failed to fix '-': refusing to fix '-': unknown or unsupported file format; "
+            "name the format with --format (-f): vcf, fastq, fasta, bed, gff3 or gtf\n");
   auto told = run_script(dir, "cat spaced.bed | timeout 60 \"$SEQVET\" fix -f bed - -o -\n");
   EXPECT_EQ(told.status, 0) << told.err;
   EXPECT_EQ(told.out, "chr1\t10\t20\n");

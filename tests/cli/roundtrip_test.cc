@@ -36,10 +36,10 @@ struct Variant {
 std::vector<Variant> variants(Family family) {
   switch (family) {
     case Family::Vcf:
-      return {{{}, {}, {"GLB001", "VCF001", "VCF009"}},
+      return {{{}, {}, {"GLB001", "VCF001", "VCF009", "VCF027"}},
               {{"--sort", "--chr-style", "ucsc"},
                {"--chr-style", "ucsc"},
-               {"GLB001", "VCF001", "VCF009", "VCF004", "VCF005"}}};
+               {"GLB001", "VCF001", "VCF009", "VCF027", "VCF004", "VCF005"}}};
     case Family::Bed:
       return {{{}, {}, {"GLB001", "BED001"}},
               {{"--sort", "--chr-style", "ensembl"},

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "linters/lint_context.h"
+#include "linters/vcf_header.h"
+#include "utils/byte_scan.h"
+#include "utils/string_hash.h"
+
+namespace seqvet {
+
+// Checks the columns of a VCF record after REF against the header: the number of columns, ALT,
+// QUAL, FILTER, INFO, FORMAT and the sample columns (values by the Type and Number their
+// definitions declare, genotypes), and the contig against the ##contig lines.
+class VcfBodyChecker {
+ public:
+  explicit VcfBodyChecker(const VcfHeader& header) : header_(header) {}
+
+  // The #CHROM line was read: records should have `columns` columns.
+  void set_header_columns(std::size_t columns) { header_columns_ = columns; }
+
+  // The file declares VCF 4.4 or later, where a genotype may begin with its phase.
+  void allow_genotype_phase_prefix() { genotype_phase_prefix_ = true; }
+
+  // `tabs`: the offsets of the record's first seven TABs (all seven found). `pos` is the
+  // record's POS when it was a valid one.
+  void check(LintContext& ctx, std::string_view line, const TabOffsets<7>& tabs,
+             std::string_view chrom, std::optional<std::uint64_t> pos);
+
+ private:
+  struct CachedKey {
+    std::string key;
+    const VcfFieldDefinition* definition = nullptr;
+    bool valid = false;  // the key's syntax is right
+  };
+
+  // Whether the record is certainly clean, told from what earlier records left in the caches
+  // (the keys of INFO and FORMAT, the FILTER, the contig) in one quick pass; false also when it
+  // cannot tell, and the full checks then run. Changes nothing.
+  bool known_clean(std::string_view line, const TabOffsets<7>& tabs, std::string_view chrom,
+                   std::optional<std::uint64_t> pos) const;
+  void check_contig(LintContext& ctx, std::string_view line, std::string_view chrom,
+                    std::optional<std::uint64_t> pos);
+  std::uint64_t check_alt(LintContext& ctx, std::string_view line, std::string_view alt,
+                          std::size_t col);
+  void check_qual(LintContext& ctx, std::string_view line, std::string_view qual, std::size_t col);
+  void check_filter(LintContext& ctx, std::string_view line, std::string_view filter,
+                    std::size_t col);
+  void check_info(LintContext& ctx, std::string_view line, std::string_view info, std::size_t col,
+                  std::uint64_t alt_count);
+  // Returns false when the FORMAT keys are unusable for the samples.
+  bool read_format(LintContext& ctx, std::string_view line, std::string_view format,
+                   std::size_t col);
+  void check_samples(LintContext& ctx, std::string_view line, std::string_view samples,
+                     std::size_t col, std::uint64_t alt_count);
+  // Warns once per file about an undeclared key of `kind` (INFO, FORMAT, FILTER).
+  void report_undeclared(LintContext& ctx, std::string_view line, std::string_view kind,
+                         std::string_view key, std::size_t col);
+  std::string sample_name(std::size_t index) const;
+
+  const VcfHeader& header_;
+  std::size_t header_columns_ = 0;  // 0 until the #CHROM line is read
+  bool genotype_phase_prefix_ = false;
+
+  std::vector<CachedKey> info_keys_;  // the INFO keys of the last record, by position
+  std::size_t info_key_count_ = 0;
+  bool info_keys_distinct_ = false;  // the last record's INFO keys were checked for repeats
+
+  enum class FormatFault { kNone, kInvalidKey, kGenotypeNotFirst, kRepeatedKey };
+  std::string format_;  // the last FORMAT column read, and what it resolved to
+  std::vector<std::string_view> format_keys_;  // views into format_
+  std::vector<const VcfFieldDefinition*> format_definitions_;
+  FormatFault format_fault_ = FormatFault::kNone;
+  std::string_view fault_key_;
+  std::size_t gt_key_ = SIZE_MAX;  // the position of GT among the FORMAT keys
+
+  std::string last_chrom_;  // the CHROM whose name was checked last
+  bool chrom_checked_ = false;
+  std::string last_filter_ = "PASS";  // the FILTER found declared last
+  // The contig of the current run of records, as the header declares it.
+  struct CurrentContig {
+    std::string name;
+    bool known = false;
+    std::optional<std::uint64_t> length;  // absent: not declared
+    bool warned = false;                  // a position beyond its length was reported
+  };
+  CurrentContig contig_;
+  StringSet reported_undeclared_;  // "INFO/DP", "FILTER/q10", "contig/chr2", ...
+};
+
+}  // namespace seqvet
