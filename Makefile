@@ -8,7 +8,7 @@ PACKAGES := cmake g++ make pkg-config libcli11-dev libfmt-dev libisal-dev isal z
             libhts-dev tabix bcftools samtools acl genometools bedtools libtomlplusplus-dev \
             bash-completion python3-jsonschema pre-commit git
 
-.PHONY: run test build deps clean bench bench-binary test-sanitize fuzz test-workflow check-format install
+.PHONY: run test build deps clean bench bench-binary test-sanitize test-tsan fuzz test-workflow check-format install
 PREFIX ?= /usr/local
 
 deps:
@@ -63,6 +63,18 @@ test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQVET_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
+# The tests that start threads (the decoders, the writers, the check pool, the progress line, the
+# htslib pools) built and run under ThreadSanitizer; any report aborts the process under test and
+# fails its test. The tests that measure memory skip themselves there.
+TSAN_DIR ?= build-tsan
+TSAN_TESTS := BgzfStream|ParallelGzip|LineSource|GzipDecoder|HtsStream|ResumedStream|ThreadBudget|FixWriter|RunFix|RunCheck|ProgressDisplay|CheckCliTest|PipeInputTest|BinaryFormatsCliTest|FixBgzfTest|FixCliTest|ProgressTest
+TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:second_deadlock_stack=1
+
+test-tsan: deps
+	@cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQVET_TSAN=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(TSAN_DIR) -j $(JOBS)
+	cd $(TSAN_DIR) && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 # Every tracked C++ source as .clang-format has it; fails naming the files that are not.
 FORMAT_PACKAGES := clang-format

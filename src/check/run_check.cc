@@ -10,6 +10,7 @@
 #include "format/lint_file.h"
 #include "input/input_file.h"
 #include "linters/read_failure.h"
+#include "utils/thread_budget.h"
 
 namespace seqvet {
 namespace {
@@ -74,12 +75,15 @@ std::expected<CheckSummary, CheckError> run_check(const std::vector<std::string>
   // share the workers left over among the files' compressed input. A file's reader decodes too
   // rather than wait, so it gets one helper fewer than its share of threads: more threads than
   // cores only take turns (BGZF on two cores: 0.75 x igzip with one helper, 0.85 x with two).
+  // A file's decoding threads never outnumber the processors, whatever -j: more only take turns
+  // and multiply the file's memory.
   InputOptions input;
   input.background_decoding = paths->size() < static_cast<std::size_t>(workers);
   if (input.background_decoding) {
-    const std::size_t per_file =
-        static_cast<std::size_t>(workers) / std::max<std::size_t>(paths->size(), 1);
-    input.bgzf_threads = static_cast<unsigned>(std::max<std::size_t>(per_file, 2) - 1);
+    const auto per_file = static_cast<unsigned>(static_cast<std::size_t>(workers) /
+                                                std::max<std::size_t>(paths->size(), 1));
+    input.bgzf_threads = threads_for_one_file(std::max(per_file, 2u) - 1);
+    input.decoding_threads = threads_for_one_file(per_file);
   }
   std::optional<ProgressDisplay> progress;
   if (options.progress) progress.emplace(progress_paths(*paths));

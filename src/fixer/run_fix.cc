@@ -26,6 +26,7 @@
 #include "input/input_file.h"
 #include "input/line_source.h"
 #include "utils/path_text.h"
+#include "utils/thread_budget.h"
 
 namespace seqvet {
 namespace {
@@ -69,9 +70,10 @@ std::optional<std::unexpected<FixError>> refuse_binary(std::optional<BinaryForma
       binary_format_name(*binary)));
 }
 
-// Compression keeps every processor busy unless told otherwise.
+// Compression keeps every processor busy unless told otherwise, and never starts more threads
+// than the processors run at once.
 unsigned compression_threads(const FixOptions& options) {
-  return options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  return threads_for_one_file(thread_budget(options.threads));
 }
 
 // What an input that --in-place cannot replace is, in words; nothing for a regular file.

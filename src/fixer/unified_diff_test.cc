@@ -18,7 +18,9 @@ struct DiffCase {
 std::string numbered(int n, int changed_from = 0, int changed_to = -1) {
   std::string text;
   for (int i = 1; i <= n; ++i) {
-    text += (i >= changed_from && i <= changed_to ? "x" : "") + std::to_string(i) + "\n";
+    if (i >= changed_from && i <= changed_to) text += 'x';
+    text += std::to_string(i);
+    text += '\n';
   }
   return text;
 }

@@ -97,29 +97,92 @@ std::optional<FileFormat> format_from_first_lines(std::string_view first_line,
   return std::nullopt;
 }
 
+namespace {
+
+// Detection looks at no more than this of a file's first bytes: a longer line is judged by its
+// part within the window, so that no line of any length is held whole to tell a format.
+constexpr std::size_t kContentWindow = std::size_t{16} << 20;
+// One line of the window: its bytes with the LF, and how it ends.
+struct WindowLine {
+  std::string_view text;
+  bool cut = false;     // the window ends inside the line, the stream going on
+  bool failed = false;  // the stream fails inside the line
+};
+
+class Window {
+ public:
+  explicit Window(LineSource& source) : source_(source) {}
+
+  // Line `index` (from 0) of the stream; nothing past the window or the stream's end.
+  std::optional<WindowLine> line(std::size_t index) {
+    // The bytes gathered so far first; then one more read at a time, only while the line runs on.
+    for (std::size_t want = 0;; want = kContentWindow) {
+      view_ = source_.look_ahead(want);
+      if (view_.bytes.size() > kContentWindow) {
+        view_ = {view_.bytes.substr(0, kContentWindow), false, false};
+      }
+      // A line the window cuts is final only at the window's full size.
+      auto found = find(index);
+      const bool full = view_.bytes.size() == kContentWindow;
+      if ((found && !found->cut) || view_.ends || full) return found;
+    }
+  }
+
+ private:
+  std::optional<WindowLine> find(std::size_t index) const {
+    std::string_view rest = view_.bytes;
+    for (std::size_t i = 0;; ++i) {
+      const std::size_t lf = rest.find('\n');
+      if (lf != std::string_view::npos) {
+        if (i == index) return WindowLine{rest.substr(0, lf + 1)};
+        rest.remove_prefix(lf + 1);
+        continue;
+      }
+      if (i != index) return std::nullopt;
+      if (view_.ends) return WindowLine{rest, false, view_.failed};
+      return WindowLine{rest, true, false};
+    }
+  }
+
+  LineSource& source_;
+  LineSource::LookAhead view_;
+};
+
+// Whether `line` is UTF-8; for a line cut by the window, a character cut with it counts as valid.
+bool is_utf8_line(const WindowLine& line) {
+  if (is_valid_utf8(line.text)) return true;
+  if (!line.cut) return false;
+  for (std::size_t drop = 1; drop <= 3 && drop <= line.text.size(); ++drop) {
+    const auto lead = static_cast<unsigned char>(line.text[line.text.size() - drop]);
+    if ((lead & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return length > drop && is_valid_utf8(line.text.substr(0, line.text.size() - drop));
+  }
+  return false;
+}
+
+}  // namespace
+
 std::optional<FileFormat> format_from_content(LineSource& source) {
   if (const auto binary = source.binary_format()) return format_from_binary(*binary);
-  // Every byte read is put back, so the file is read once, even from a pipe.
-  std::string head;
-  auto first = source.read_line_bytes(head);
-  if (!first || !is_valid_utf8(head)) {
-    source.unread(head);
-    return std::nullopt;
-  }
-  const std::size_t first_size = head.size();
+  // The first lines are looked at, not consumed, so the file is read once, even from a pipe.
+  Window window(source);
+  const std::optional<WindowLine> first = window.line(0);
+  if (!first || first->failed || !is_utf8_line(*first)) return std::nullopt;
   std::optional<std::string_view> third;
-  if (!trim_end_white_space(head).empty() && head.front() == '@') {
+  if (!trim_end_white_space(first->text).empty() && first->text.front() == '@') {
     // The second line is skipped whatever it holds; the third is taken as text: bytes that are
     // not UTF-8 count as an empty line, and a failed read leaves what it read before failing.
-    (void)source.read_line_bytes(head);
-    const std::size_t third_start = head.size();
-    auto read = source.read_line_bytes(head);
-    third = std::string_view(head).substr(third_start);
-    if (read && !is_valid_utf8(*third)) third = std::string_view();
+    // A second line longer than the window leaves no third.
+    const std::optional<WindowLine> second = window.line(1);
+    const std::optional<WindowLine> line =
+        second && !second->failed && !second->cut ? window.line(2) : std::nullopt;
+    third = std::string_view();
+    if (line && (line->failed || is_utf8_line(*line))) third = line->text;
   }
-  const auto format = format_from_first_lines(std::string_view(head).substr(0, first_size), third);
-  source.unread(head);
-  return format;
+  // Looking further may have moved the window's bytes: the first line is found again (the
+  // window only grows, so `third` stays valid).
+  return format_from_first_lines(window.line(0)->text, third);
 }
 
 std::optional<FileFormat> detect_format(const std::string& path) {

@@ -25,8 +25,9 @@ std::optional<BinaryFormat> binary_container_of(FileFormat format);
 std::optional<FileFormat> detect_format(const std::string& path);
 
 // The format of a binary container (BAM, CRAM, BCF) by its content, else by the first lines of
-// `source`, which are read and put back: the source still starts
-// at its first byte. A line that cannot be read or is not UTF-8 tells nothing.
+// `source`, which are looked at without being consumed: the source still starts at its first
+// byte. At most the first 16 MiB are looked at; a line running past them is judged by its part
+// within them. A line that cannot be read or is not UTF-8 tells nothing.
 std::optional<FileFormat> format_from_content(LineSource& source);
 
 // The content rules alone, applied to the first line (and, for "@" lines, the third line).

@@ -159,6 +159,11 @@ TEST(FormatFromContentTest, FirstLinesArePutBack) {
   std::filesystem::create_directories(dir);
   std::string long_line(300 * 1024, 'x');
   long_line += "\ty\tz\n";
+  // Lines longer than the 16 MiB looked at are judged by their part within them.
+  const std::size_t window = std::size_t{16} << 20;
+  const std::string past_window(window + 1024, 'A');
+  const std::string cut_char =  // "é" across the window's edge
+      "chr1\t1\t" + std::string(window - 8, 'x') + "\xC3\xA9\n";
   const struct {
     const char* name;
     std::string content;
@@ -172,6 +177,11 @@ TEST(FormatFromContentTest, FirstLinesArePutBack) {
       {"only a header line", "@r1\n", std::nullopt},
       {"no final LF", ">seq", FileFormat::Fasta},
       {"empty", "", std::nullopt},
+      {"tabs past the window", past_window + "\tb\tc\n", std::nullopt},
+      {"tabs within the window", "chr1\t1\t" + past_window + "\n", FileFormat::Bed},
+      {"a character cut by the window", cut_char, FileFormat::Bed},
+      {"a second line past the window", "@r1\n" + past_window + "\n+\nI\n", std::nullopt},
+      {"a third line past the window", "@r1\nA\n+" + past_window + "\n", FileFormat::Fastq},
   };
   for (const auto& c : cases) {
     const auto plain = dir / "in";

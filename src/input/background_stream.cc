@@ -8,25 +8,38 @@
 #include <thread>
 #include <vector>
 
+#include "input/read_size.h"
+
 namespace seqvet {
 namespace {
 
-constexpr std::size_t kBlockSize = 128 * 1024;
 constexpr std::size_t kBlocksAhead = 8;
 
 struct Block {
-  std::unique_ptr<char[]> data = std::make_unique<char[]>(kBlockSize);
+  std::unique_ptr<char[]> data = std::make_unique<char[]>(kTextReadSize);
   std::size_t size = 0;
 };
 
-class BackgroundStream final : public ByteStream {
+class BackgroundStream final : public LendingStream {
  public:
-  explicit BackgroundStream(std::unique_ptr<ByteStream> inner) : inner_(std::move(inner)) {
-    for (std::size_t i = 0; i < kBlocksAhead; ++i) free_.push_back(std::make_unique<Block>());
-    worker_ = std::thread([this] { produce(); });
+  explicit BackgroundStream(std::unique_ptr<ByteStream> inner) : inner_(std::move(inner)) {}
+
+  // Allocates the blocks and starts the helper; false when either fails (out of memory, or no
+  // thread to be had), the stream then unusable but its inner stream untouched.
+  bool start() {
+    try {
+      for (std::size_t i = 0; i < kBlocksAhead; ++i) free_.push_back(std::make_unique<Block>());
+      worker_ = std::thread([this] { produce(); });
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
   }
 
+  std::unique_ptr<ByteStream> release_inner() { return std::move(inner_); }
+
   ~BackgroundStream() override {
+    if (!worker_.joinable()) return;
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
@@ -35,8 +48,6 @@ class BackgroundStream final : public ByteStream {
     worker_.join();
   }
 
-  bool lends_blocks() const override { return true; }
-
   std::expected<std::string_view, IoError> next_block() override {
     if (current_) recycle(std::move(current_));
     current_ = take();
@@ -44,31 +55,7 @@ class BackgroundStream final : public ByteStream {
       if (error_) return std::unexpected(*error_);
       return std::string_view();
     }
-    current_offset_ = current_->size;  // lent whole: read() starts on the next block
     return std::string_view(current_->data.get(), current_->size);
-  }
-
-  std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override {
-    std::size_t copied = 0;
-    while (copied < capacity) {
-      if (!current_ || current_offset_ == current_->size) {
-        if (current_) recycle(std::move(current_));
-        if (copied > 0 && !block_ready()) break;  // hand over what we have rather than wait
-        auto next = take();
-        if (!next) {
-          if (copied > 0) break;  // the end or the error comes with the next call
-          if (error_) return std::unexpected(*error_);
-          return 0;
-        }
-        current_ = std::move(next);
-        current_offset_ = 0;
-      }
-      const std::size_t n = std::min(capacity - copied, current_->size - current_offset_);
-      std::copy_n(current_->data.get() + current_offset_, n, out + copied);
-      current_offset_ += n;
-      copied += n;
-    }
-    return copied;
   }
 
  private:
@@ -84,7 +71,7 @@ class BackgroundStream final : public ByteStream {
         block = std::move(free_.back());
         free_.pop_back();
       }
-      auto got = inner_->read(block->data.get(), kBlockSize);
+      auto got = inner_->read(block->data.get(), kTextReadSize);
       std::lock_guard lock(mutex_);
       if (!got) {
         final_error_ = got.error();
@@ -99,11 +86,6 @@ class BackgroundStream final : public ByteStream {
       if (reader_waiting_) block_ready_.notify_one();
       if (finished_) return;
     }
-  }
-
-  bool block_ready() {
-    std::lock_guard lock(mutex_);
-    return !ready_.empty();
   }
 
   // The next decoded block, or null at the end of the stream (error_ set on a failure).
@@ -142,7 +124,6 @@ class BackgroundStream final : public ByteStream {
   std::optional<IoError> final_error_;
   // Reader side only.
   std::unique_ptr<Block> current_;
-  std::size_t current_offset_ = 0;
   std::optional<IoError> error_;
   std::thread worker_;
 };
@@ -150,7 +131,9 @@ class BackgroundStream final : public ByteStream {
 }  // namespace
 
 std::unique_ptr<ByteStream> make_background_stream(std::unique_ptr<ByteStream> inner) {
-  return std::make_unique<BackgroundStream>(std::move(inner));
+  auto stream = std::make_unique<BackgroundStream>(std::move(inner));
+  if (!stream->start()) return stream->release_inner();  // read on the reader's thread instead
+  return stream;
 }
 
 }  // namespace seqvet

@@ -21,7 +21,7 @@ struct BgzfHeader {
 std::optional<BgzfHeader> read_bgzf_header(std::string_view head);
 
 // How many bytes read_bgzf_header needs to judge a header that starts `head`: 12 + XLEN once the
-// 12 fixed bytes are there, else 12.
+// 12 fixed bytes are there and begin a gzip header with an extra field, else 12.
 std::size_t bgzf_header_extent(std::string_view head);
 
 // Whether `head` begins a BGZF block (see read_bgzf_header).

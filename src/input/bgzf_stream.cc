@@ -17,6 +17,8 @@
 #include "input/bgzf_header.h"
 #include "input/block_inflater.h"
 #include "input/gzip_decoder.h"
+#include "input/read_size.h"
+#include "utils/little_endian.h"
 
 namespace seqvet {
 namespace {
@@ -24,20 +26,16 @@ namespace {
 // A job is a run of whole blocks decoded by one thread: about this much text, so that threads
 // meet once per few blocks rather than once per block.
 constexpr std::size_t kJobText = 256 * 1024;
+// ... or about this much compressed data, whichever comes first: blocks of little or no text
+// (empty ones) must not gather the whole file into one job.
+constexpr std::size_t kJobCompressed = 256 * 1024;
 // The largest text of one BGZF block (ISIZE).
 constexpr std::size_t kMaxBlockText = 64 * 1024;
 // Compressed input is read this much at a time.
 constexpr std::size_t kReadSize = 128 * 1024;
-// The read size of the serial decoder once it takes over (that of a line source's buffer).
-constexpr std::size_t kSerialReadSize = 128 * 1024;
 // A member's trailer: CRC-32 and ISIZE.
 constexpr std::size_t kTrailerSize = 8;
 constexpr std::uint64_t kNoJob = std::numeric_limits<std::uint64_t>::max();
-
-std::uint32_t little_endian_32(const char* p) {
-  const auto* b = reinterpret_cast<const unsigned char*>(p);
-  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-}
 
 // One BGZF block of a job: where it lies in the job's compressed bytes and in its text.
 struct Block {
@@ -87,21 +85,31 @@ class ResumedInput final : public ByteStream {
   std::unique_ptr<ByteStream> rest_;
 };
 
-class BgzfStream final : public ByteStream {
+class BgzfStream final : public LendingStream {
  public:
-  BgzfStream(std::unique_ptr<ByteStream> compressed, unsigned helpers, BgzfHelperHook hook)
-      : input_(std::move(compressed)), jobs_(2 * (helpers + 1) + 1), hook_(hook) {
-    // The reader decodes whatever no helper takes, so a helper the system refuses to start is
-    // only a helper fewer.
+  BgzfStream(std::unique_ptr<ByteStream> compressed, BgzfHelperHook hook)
+      : input_(std::move(compressed)), hook_(hook) {}
+
+  // Makes the jobs and starts the helpers. The reader decodes whatever no helper takes, so a
+  // helper the system refuses to start (or has no memory for) is only a helper fewer; without
+  // memory for the jobs the input goes to the serial decoder whole.
+  void start(unsigned helpers) {
     try {
+      jobs_ = std::vector<Job>(2 * (helpers + 1) + 1);
+    } catch (const std::bad_alloc&) {
+      jobs_.clear();
+      serial_ = std::make_unique<GzipDecoder>(std::move(input_));
+      serial_buffer_ = std::make_unique<char[]>(kTextReadSize);
+      return;
+    }
+    try {
+      helpers_.reserve(helpers);
       for (unsigned i = 0; i < helpers; ++i) helpers_.emplace_back([this] { help(); });
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
     }
   }
 
   ~BgzfStream() override { stop_helpers(); }
-
-  bool lends_blocks() const override { return true; }
 
   std::expected<std::string_view, IoError> next_block() override {
     for (;;) {
@@ -129,19 +137,6 @@ class BgzfStream final : public ByteStream {
       }
       if (good_text > 0) return std::string_view(job.text.get(), good_text);
     }
-  }
-
-  std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override {
-    while (lent_.empty()) {
-      auto block = next_block();
-      if (!block) return std::unexpected(block.error());
-      if (block->empty()) return 0;
-      lent_ = *block;
-    }
-    const std::size_t n = std::min(capacity, lent_.size());
-    std::memcpy(out, lent_.data(), n);
-    lent_.remove_prefix(n);
-    return n;
   }
 
  private:
@@ -248,13 +243,15 @@ class BgzfStream final : public ByteStream {
     }
     kept.insert(kept.end(), pending_.begin() + static_cast<std::ptrdiff_t>(pending_pos_),
                 pending_.end());
+    // Blocks taken before mean the serial decoder starts after a member of the stream.
+    const bool after_member = first.seq > 0 || from > 0;
     serial_ = std::make_unique<GzipDecoder>(
-        std::make_unique<ResumedInput>(std::move(kept), std::move(input_)));
-    serial_buffer_ = std::make_unique<char[]>(kSerialReadSize);
+        std::make_unique<ResumedInput>(std::move(kept), std::move(input_)), after_member);
+    serial_buffer_ = std::make_unique<char[]>(kTextReadSize);
   }
 
   std::expected<std::string_view, IoError> next_serial_block() {
-    auto got = serial_->read(serial_buffer_.get(), kSerialReadSize);
+    auto got = serial_->read(serial_buffer_.get(), kTextReadSize);
     if (!got) return std::unexpected(got.error());
     return std::string_view(serial_buffer_.get(), *got);
   }
@@ -281,11 +278,11 @@ class BgzfStream final : public ByteStream {
     return pending_.size() - pending_pos_;
   }
 
-  // Takes whole blocks from the input into `job` until it holds about kJobText of text. Stops
-  // at the end of the input, and before anything that is not a plain BGZF block whose bytes are
-  // all there (the serial decoder will judge it). When memory runs out, the job ends after its
-  // last whole block and is the last: the serial decoder goes on from the first block not taken,
-  // so the text stays exact.
+  // Takes whole blocks from the input into `job` until it holds about kJobText of text or
+  // kJobCompressed of compressed data. Stops at the end of the input, and before anything that
+  // is not a plain BGZF block whose bytes are all there (the serial decoder will judge it). When
+  // memory runs out, the job ends after its last whole block and is the last: the serial decoder
+  // goes on from the first block not taken, so the text stays exact.
   void form(Job& job, bool on_helper) {
     job.compressed.clear();
     job.blocks.clear();
@@ -306,7 +303,7 @@ class BgzfStream final : public ByteStream {
   }
 
   void take_blocks(Job& job, bool on_helper) {
-    while (job.text_size < kJobText) {
+    while (job.text_size < kJobText && job.compressed.size() < kJobCompressed) {
       const std::size_t available = ensure(12);
       if (available == 0) {
         job.last = true;
@@ -387,14 +384,15 @@ class BgzfStream final : public ByteStream {
   std::size_t serial_block_ = 0;
   std::unique_ptr<ByteStream> serial_;
   std::unique_ptr<char[]> serial_buffer_;
-  std::string_view lent_;  // what read() has not yet copied out
 };
 
 }  // namespace
 
 std::unique_ptr<ByteStream> make_bgzf_stream(std::unique_ptr<ByteStream> compressed,
                                              unsigned helpers, BgzfHelperHook hook) {
-  return std::make_unique<BgzfStream>(std::move(compressed), helpers, hook);
+  auto stream = std::make_unique<BgzfStream>(std::move(compressed), hook);
+  stream->start(helpers);
+  return stream;
 }
 
 }  // namespace seqvet

@@ -108,6 +108,8 @@ TEST(BgzfStreamTest, EndsOfTheInput) {
              return member + block.substr(18);
            }()},
       {"garbage after the last block", whole + "trailing text\n"},
+      {"zero padding after the last block", whole + std::string(70000, '\0')},
+      {"zero padding, then text", whole + std::string(12, '\0') + "x"},
       {"a lone byte after the last block", whole + "\x1F"},
       {"a block header cut short", whole + kEofBlock.substr(0, 14)},
   };

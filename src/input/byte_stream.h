@@ -25,4 +25,16 @@ class ByteStream {
   }
 };
 
+// A stream that holds its text in blocks of its own and lends them: the decoders on threads and
+// htslib's reader. It defines next_block(); read() copies out of the blocks for callers that want
+// the bytes in a buffer of theirs, the same bytes in the same order.
+class LendingStream : public ByteStream {
+ public:
+  bool lends_blocks() const final { return true; }
+  [[nodiscard]] std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) final;
+
+ private:
+  std::string_view lent_;  // what read() has not yet copied of the last block
+};
+
 }  // namespace seqvet

@@ -65,6 +65,41 @@ class GzipDecoderTest : public ::testing::Test {
   int files_ = 0;
 };
 
+// Zero padding after the last member (tape and some archivers write it) ends the stream as the
+// member's end does, whatever its length; any other bytes there that do not begin a member are
+// one error, whatever their length.
+TEST_F(GzipDecoderTest, WhatFollowsTheLastMember) {
+  const std::string text = numbered_lines("line ", 3000);
+  const std::string member = gzip_member({text});
+  const std::string unexpected = "unexpected data after the last gzip member";
+  const struct {
+    std::string name;
+    std::string after;
+    std::string error;
+  } cases[] = {
+      {"nothing", "", ""},
+      {"1 zero byte", std::string(1, '\0'), ""},
+      {"9 zero bytes", std::string(9, '\0'), ""},
+      {"10 zero bytes", std::string(10, '\0'), ""},
+      {"100 KiB of zero bytes", std::string(100 * 1024, '\0'), ""},
+      {"a newline", "\n", unexpected},
+      {"text", "trailing text\n", unexpected},
+      {"zero bytes, then text", std::string(40000, '\0') + "x", unexpected},
+      {"a byte that is not the second of a header", std::string("\x1F\x00", 2), unexpected},
+      {"another member after zero bytes", std::string(5, '\0') + member, unexpected},
+      {"a lone first byte of a header", "\x1F", "incomplete deflate stream"},
+      {"a header cut short", member.substr(0, 6), "incomplete deflate stream"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Read read = read_all(member + c.after);
+    EXPECT_TRUE(read.bytes == text);
+    EXPECT_EQ(read.error, c.error);
+  }
+  // Before any member, zero bytes are not a gzip stream.
+  EXPECT_EQ(read_all(std::string("\x1F\x8B") + std::string(20, '\0')).error, "invalid gzip header");
+}
+
 // A fault found at the end of a member, or in the middle of its DEFLATE data, comes after every
 // byte decoded before it, as a truncated member does.
 TEST_F(GzipDecoderTest, BytesDecodedBeforeAFaultAreDelivered) {
@@ -233,9 +268,12 @@ TEST_F(GzipDecoderTest, HeaderFaults) {
       {"header cut short", named.substr(0, 5000), "", "incomplete deflate stream"},
       {"name of 2 MiB", gzip_member({text}, {.name = std::string(2 << 20, 'n')}), "",
        "gzip header field too long"},
-      // After the last member: too few bytes to be a header, or ten that are not one.
-      {"9 bytes after", member + std::string(9, '\0'), text, "incomplete deflate stream"},
-      {"10 bytes after", member + std::string(10, '\0'), text, "invalid gzip header"},
+      // After the last member: bytes that do not begin a header, whether too few to be one or
+      // ten that are not one.
+      {"9 bytes after", member + std::string(9, '\1'), text,
+       "unexpected data after the last gzip member"},
+      {"10 bytes after", member + std::string(10, '\1'), text,
+       "unexpected data after the last gzip member"},
   };
   for (const auto& c : cases) {
     const Read read = read_all(c.stored);

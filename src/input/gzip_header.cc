@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "utils/little_endian.h"
+
 namespace seqvet {
 namespace {
 
@@ -30,7 +32,7 @@ GzipHeaderScan scan_gzip_header(std::string_view bytes) {
   std::size_t size = kFixedSize;
   if (flags & kExtraFlag) {
     if (bytes.size() < size + 2) return GzipHeaderScan::Incomplete;
-    size += 2 + (byte_at(bytes, size) | std::size_t{byte_at(bytes, size + 1)} << 8);
+    size += 2 + std::size_t{little_endian_16(bytes.data() + size)};
   }
   for (const std::uint8_t text_flag : {kNameFlag, kCommentFlag}) {
     if ((flags & text_flag) == 0) continue;

@@ -10,6 +10,7 @@
 #include <htslib/sam.h>
 #include <htslib/vcf.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +21,7 @@
 #include <thread>
 #include <utility>
 
-#include "input/reference_path.h"
+#include "input/hts_environment.h"
 #include "utils/path_text.h"
 
 namespace seqvet {
@@ -28,20 +29,6 @@ namespace {
 
 // Records are formatted into blocks of about this size, lent to the line reader whole.
 constexpr std::size_t kBlockSize = 128 * 1024;
-
-// htslib's process-wide settings, made once before the first file is opened: its own messages
-// are silenced (failures reach the report instead) and CRAM references are searched for only on
-// this machine.
-void prepare_htslib() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    hts_set_log_level(HTS_LOG_OFF);
-    const char* ref_path = std::getenv("REF_PATH");
-    const std::string local =
-        local_reference_path(ref_path ? std::optional<std::string_view>(ref_path) : std::nullopt);
-    ::setenv("REF_PATH", local.c_str(), 1);
-  });
-}
 
 struct KString {
   kstring_t text = KS_INITIALIZE;
@@ -58,11 +45,23 @@ bool is_remote(std::string_view location) {
          hisremote(std::string(location).c_str()) != 0;
 }
 
-// Whether the UR of an @SQ line names a reference file on this machine that can be read.
+bool is_readable_regular_file(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
+// Whether the UR of an @SQ line names a reference htslib can use on this machine without writing
+// anything: a readable regular file (a FIFO or a device such as /dev/stdin could make the reading
+// wait forever) with its index beside it (htslib would otherwise build and write one; a
+// compressed FASTA needs its .gzi too).
 bool is_local_reference(std::string_view location) {
   if (is_remote(location)) return false;
   if (location.starts_with("file:")) location.remove_prefix(5);
-  return !location.empty() && ::access(std::string(location).c_str(), R_OK) == 0;
+  if (location.empty()) return false;
+  const std::string path(location);
+  const bool compressed = path.ends_with(".gz") || path.ends_with(".bgz");
+  return is_readable_regular_file(path) && is_readable_regular_file(path + ".fai") &&
+         (!compressed || is_readable_regular_file(path + ".gzi"));
 }
 
 // The first @SQ line of a CRAM whose reference is not a readable local file by its UR, shown by
@@ -103,7 +102,7 @@ void keep_local_references(htsFile* fp) {
   }
 }
 
-class HtsStream final : public ByteStream {
+class HtsStream final : public LendingStream {
  public:
   HtsStream(InputFile file, BinaryFormat format, std::string name, InputOptions options)
       : file_(std::move(file)), format_(format), name_(std::move(name)), options_(options) {}
@@ -120,8 +119,6 @@ class HtsStream final : public ByteStream {
     if (feeder_.joinable()) feeder_.join();  // its socket is closed: it stops at once
   }
 
-  bool lends_blocks() const override { return true; }
-
   std::expected<std::string_view, IoError> next_block() override {
     if (!opened_) {
       opened_ = true;
@@ -134,18 +131,6 @@ class HtsStream final : public ByteStream {
     return std::string_view();
   }
 
-  std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override {
-    if (lent_.empty()) {
-      auto block = next_block();
-      if (!block) return std::unexpected(block.error());
-      lent_ = *block;
-    }
-    const std::size_t n = std::min(capacity, lent_.size());
-    std::copy_n(lent_.data(), n, out);
-    lent_.remove_prefix(n);
-    return n;
-  }
-
  private:
   std::string_view label() const { return binary_format_name(format_); }
 
@@ -153,18 +138,33 @@ class HtsStream final : public ByteStream {
     if (!failure_) failure_ = IoError{fmt::format("{} {}", label(), reason)};
   }
 
-  // A descriptor that reads the file from its first byte: the file's own, rewound, or, when it
-  // cannot seek (a pipe), a socket fed with the bytes looked at so far and the rest.
+  // A descriptor that reads the input from its first byte: the file's own, rewound, or, when it
+  // cannot seek (a pipe) or the input starts inside the file (htslib's seeks count from the
+  // file's first byte), a socket fed with the bytes looked at so far and the rest.
   std::expected<int, IoError> descriptor_from_start() {
-    const int fd = ::fcntl(file_.descriptor(), F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) return std::unexpected(os_error(errno));
-    if (::lseek(fd, 0, SEEK_SET) == 0) return fd;
-    ::close(fd);
+    if (file_.origin() == 0) {
+      const int fd = ::fcntl(file_.descriptor(), F_DUPFD_CLOEXEC, 0);
+      if (fd < 0) return std::unexpected(os_error(errno));
+      if (::lseek(fd, 0, SEEK_SET) == 0) return fd;
+      ::close(fd);
+    }
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
       return std::unexpected(os_error(errno));
     }
-    feeder_ = std::thread([this, out = ends[1]] {
+    try {
+      start_feeder(ends[1]);
+    } catch (const std::exception&) {  // no thread, or no memory for one
+      ::close(ends[0]);
+      ::close(ends[1]);
+      return std::unexpected(os_error(EAGAIN));
+    }
+    return ends[0];
+  }
+
+  // Copies the input into the socket `out` on a thread of its own, then closes it.
+  void start_feeder(int out) {
+    feeder_ = std::thread([this, out] {
       std::string buffer(64 * 1024, '\0');
       for (;;) {
         auto got = file_.read(buffer.data(), buffer.size());
@@ -184,11 +184,10 @@ class HtsStream final : public ByteStream {
       }
       ::close(out);
     });
-    return ends[0];
   }
 
   std::expected<void, IoError> open() {
-    prepare_htslib();
+    settle_htslib_environment();  // normally done by main before any thread
     auto fd = descriptor_from_start();
     if (!fd) return std::unexpected(fd.error());
     hFILE* raw = hdopen(*fd, "r");
@@ -209,9 +208,11 @@ class HtsStream final : public ByteStream {
     eof_marker_missing_ = eof_marker == 0;
     eof_marker_present_ = eof_marker == 1;
     // htslib's decoding threads drop the blocks they decoded ahead when the data ends early, so
-    // only a file whose end is known to be whole is decoded on them.
-    if (options_.background_decoding && eof_marker == 1) {
-      hts_set_threads(fp_, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    // only a file whose end is known to be whole is decoded on them. A CRAM is never: its threaded
+    // reader stops at the first end-of-file container, where the serial one reads on (a CRAM
+    // concatenated with another), and the verdict must not depend on the thread count.
+    if (options_.decoding_threads > 1 && eof_marker == 1 && format_ != BinaryFormat::Cram) {
+      hts_set_threads(fp_, static_cast<int>(options_.decoding_threads));
     }
     // A failure below is explained by errno only when the header's own reading set it.
     errno = 0;
@@ -341,9 +342,8 @@ class HtsStream final : public ByteStream {
   bcf_hdr_t* vcf_header_ = nullptr;
   bam1_t* record_ = nullptr;
   bcf1_t* variant_ = nullptr;
-  KString line_;           // the header text, then each record's line
-  std::string block_;      // lent to the reader until the next call
-  std::string_view lent_;  // what read() has not yet copied of the last block
+  KString line_;       // the header text, then each record's line
+  std::string block_;  // lent to the reader until the next call
 
   bool opened_ = false;
   bool header_pending_ = false;

@@ -16,6 +16,7 @@ InputFile::InputFile(int fd) : fd_(fd) {}
 
 InputFile::InputFile(InputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      origin_(other.origin_),
       ahead_(std::move(other.ahead_)),
       ahead_pos_(other.ahead_pos_),
       ended_(other.ended_),
@@ -27,6 +28,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
+    origin_ = other.origin_;
     ahead_ = std::move(other.ahead_);
     ahead_pos_ = other.ahead_pos_;
     ended_ = other.ended_;
@@ -56,20 +58,29 @@ std::expected<InputFile, IoError> InputFile::open(const std::string& path) {
 std::expected<InputFile, IoError> InputFile::standard_input() {
   const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return std::unexpected(os_error(errno));
-  return InputFile(fd);
+  InputFile file(fd);
+  // A regular file may be handed over part read: the input is what follows the offset.
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at > 0) file.origin_ = static_cast<std::uint64_t>(at);
+  }
+  return file;
 }
 
 std::optional<std::uint64_t> InputFile::regular_size() const {
   struct stat st;
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return static_cast<std::uint64_t>(st.st_size);
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  return size > origin_ ? size - origin_ : 0;
 }
 
 std::expected<std::size_t, IoError> InputFile::read_at(std::uint64_t offset, char* out,
                                                        std::size_t count) const {
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t got = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
+    const ssize_t got =
+        ::pread(fd_, out + done, count - done, static_cast<off_t>(origin_ + offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(os_error(errno));

@@ -50,11 +50,17 @@ class InputFile final : public ByteStream {
     if (counter_ != nullptr) counter_->fetch_add(bytes, std::memory_order_relaxed);
   }
 
-  // The size of a regular file; nothing for a pipe, a terminal or a device.
+  // The size of a regular file from where the descriptor stood when it was handed over (the
+  // bytes before it are not the input's); nothing for a pipe, a terminal or a device.
   std::optional<std::uint64_t> regular_size() const;
 
-  // Reads up to `count` bytes at `offset` of a regular file, whatever read() and peek() have
-  // consumed; fewer only at the end of the file. Safe to call from several threads at once.
+  // Where the input starts in a regular file: the descriptor's offset when it was handed over
+  // (standard input may be a file opened mid-way); 0 for a file opened here.
+  std::uint64_t origin() const { return origin_; }
+
+  // Reads up to `count` bytes at `offset` of the input (counted from origin()), whatever read()
+  // and peek() have consumed; fewer only at the end of the file. Safe to call from several
+  // threads at once.
   [[nodiscard]] std::expected<std::size_t, IoError> read_at(std::uint64_t offset, char* out,
                                                             std::size_t count) const;
 
@@ -63,6 +69,7 @@ class InputFile final : public ByteStream {
 
  private:
   int fd_ = -1;
+  std::uint64_t origin_ = 0;
   std::string ahead_;          // bytes read ahead by peek()
   std::size_t ahead_pos_ = 0;  // how many of them read() has delivered
   bool ended_ = false;         // the descriptor reported the end: never read it again

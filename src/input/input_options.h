@@ -14,6 +14,8 @@ struct InputOptions {
   // than wait; 0 keeps BGZF on the serial decoder (background_decoding applies then). From 2 on,
   // a gzip file of one large member is also decoded ahead on them.
   unsigned bgzf_threads = 0;
+  // Threads htslib may decode a BAM or BCF file on (the reader's included); 0 or 1: none.
+  unsigned decoding_threads = 0;
   // Counts the bytes read from the file, for a progress display; nothing when null.
   std::atomic<std::uint64_t>* bytes_read = nullptr;
 };

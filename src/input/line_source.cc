@@ -1,6 +1,8 @@
 #include "input/line_source.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "input/background_stream.h"
@@ -9,6 +11,7 @@
 #include "input/gzip_decoder.h"
 #include "input/hts_stream.h"
 #include "input/parallel_gzip_stream.h"
+#include "input/read_size.h"
 #include "utils/byte_scan.h"
 #include "utils/lowercase.h"
 #include "utils/path_text.h"
@@ -16,8 +19,6 @@
 
 namespace seqvet {
 namespace {
-
-constexpr std::size_t kReadBufferSize = 128 * 1024;
 
 // Whether the file starts with a BGZF block header, looked at without consuming it.
 bool starts_with_bgzf_block(InputFile& file) {
@@ -34,7 +35,7 @@ bool has_gzip_name(const std::string& path) {
 LineSource::LineSource(std::unique_ptr<ByteStream> stream,
                        std::optional<BinaryFormat> binary_format)
     : stream_(std::move(stream)),
-      buffer_(std::make_unique<char[]>(kReadBufferSize)),
+      buffer_(std::make_unique<char[]>(kTextReadSize)),
       data_(buffer_.get()),
       binary_format_(binary_format) {}
 
@@ -55,6 +56,29 @@ void LineSource::unread(std::string_view bytes) {
   buffer_ascii_ = is_plain_ascii(std::string_view(data_, end_));
 }
 
+LineSource::LookAhead LineSource::look_ahead(std::size_t max) {
+  if (data_ != replay_.data() || pos_ > 0) {
+    // Gather the bytes at hand into replay_, which later reads extend.
+    std::vector<char> gathered(data_ + pos_, data_ + end_);
+    replay_ = std::move(gathered);
+    data_ = replay_.data();
+    pos_ = 0;
+    end_ = replay_.size();
+  }
+  if (replay_.size() < max && !looked_to_end_) {
+    std::vector<char> kept = std::move(replay_);
+    auto got = fill();  // replaces data_ (and forgets replay_, kept here)
+    if (got && *got > 0) kept.insert(kept.end(), data_, data_ + end_);
+    looked_to_end_ = !got || *got == 0;
+    replay_ = std::move(kept);
+    data_ = replay_.data();
+    pos_ = 0;
+    end_ = replay_.size();
+    buffer_ascii_ = is_all_ascii(std::string_view(data_, end_));
+  }
+  return {std::string_view(data_, end_), looked_to_end_, looked_to_end_ && failed_};
+}
+
 std::expected<std::size_t, IoError> LineSource::fill() {
   if (!replay_.empty()) replay_ = std::vector<char>();  // used up
   if (failed_) return std::unexpected(error_);
@@ -71,7 +95,7 @@ std::expected<std::size_t, IoError> LineSource::fill() {
     end_ = block->size();
   } else {
     data_ = buffer_.get();
-    auto got = stream_->read(buffer_.get(), kReadBufferSize);
+    auto got = stream_->read(buffer_.get(), kTextReadSize);
     if (!got) {
       failed_ = true;
       error_ = got.error();
@@ -83,7 +107,25 @@ std::expected<std::size_t, IoError> LineSource::fill() {
   return end_;
 }
 
+void LineSource::Spill::append(const char* bytes, std::size_t count) {
+  if (size + count > capacity) {
+    const std::size_t wanted = std::max({size + count, 2 * capacity, std::size_t{4096}});
+    void* grown = std::realloc(data.get(), wanted);
+    if (grown == nullptr) throw std::bad_alloc();
+    (void)data.release();
+    data.reset(static_cast<char*>(grown));
+    capacity = wanted;
+  }
+  std::memcpy(data.get() + size, bytes, count);
+  size += count;
+}
+
 std::expected<std::size_t, IoError> LineSource::read_line_bytes(std::string& buffer) {
+  return read_line_into(buffer);
+}
+
+template <class Buffer>
+std::expected<std::size_t, IoError> LineSource::read_line_into(Buffer& buffer) {
   std::size_t appended = 0;
   for (;;) {
     if (pos_ == end_) {
@@ -134,11 +176,12 @@ std::expected<std::string_view, IoError> LineSource::next_line() {
   }
   // The line continues past the buffer: gather it in the spill buffer.
   last_line_ascii_ = false;
-  spill_.assign(start, available);
+  spill_.size = 0;
+  spill_.append(start, available);
   pos_ = end_;
-  auto rest = read_line_bytes(spill_);
+  auto rest = read_line_into(spill_);
   if (!rest) return std::unexpected(rest.error());
-  return std::string_view(spill_);
+  return std::string_view(spill_.data.get(), spill_.size);
 }
 
 LineSource open_input(InputFile file, const std::string& name, InputOptions options) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -67,6 +68,19 @@ class LineSource {
   // returned by next_line() before the call become invalid.
   void unread(std::string_view bytes);
 
+  // The next bytes of the stream, without consuming them: the next reads deliver them again.
+  // Each call reads the stream once more while fewer than `max` bytes are gathered (0: none,
+  // only the bytes gathered so far), so a caller that judges the first lines (format detection)
+  // reads no further than it needs, waits on a pipe no longer than a line reader would, and
+  // never holds a line of any length whole. The view stays valid until the next read; views
+  // returned by next_line() before the call become invalid.
+  struct LookAhead {
+    std::string_view bytes;
+    bool ends = false;    // the stream ends (or fails) right after `bytes`
+    bool failed = false;  // ... with a read failure, which the next reads meet again
+  };
+  [[nodiscard]] LookAhead look_ahead(std::size_t max);
+
   // The binary container whose records the lines are the text of (BAM, CRAM, BCF); nothing for
   // a text file.
   std::optional<BinaryFormat> binary_format() const { return binary_format_; }
@@ -89,10 +103,23 @@ class LineSource {
   const char* data_ = nullptr;  // the bytes being read: buffer_, replay_ or a block lent by stream_
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  std::string spill_;         // a line that spans refills of the read buffer
-  std::vector<char> replay_;  // bytes put back by unread(), then the rest of the buffer
+  // A line that spans refills of the read buffer. Grown with realloc, which moves the pages of a
+  // large buffer instead of copying them: a line of any length is held once, never twice.
+  struct Spill {
+    std::unique_ptr<char, void (*)(void*)> data{nullptr, std::free};
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+    void append(const char* bytes, std::size_t count);
+  };
+  // Appends the bytes up to and including the next LF (or to the end) to `buffer`.
+  template <class Buffer>
+  std::expected<std::size_t, IoError> read_line_into(Buffer& buffer);
+  Spill spill_;
+  std::vector<char>
+      replay_;  // bytes put back by unread() or looked at, then the rest of the buffer
   bool failed_ = false;
   IoError error_;
+  bool looked_to_end_ = false;    // look_ahead() met the end of the stream (or a failure)
   bool buffer_ascii_ = false;     // every byte of the read buffer is below 0x80
   bool last_line_ascii_ = false;  // see last_line_is_plain_ascii()
   std::optional<BinaryFormat> binary_format_;

@@ -121,6 +121,66 @@ TEST_F(LineSourceTest, UnreadBytesAreReadAgainFirst) {
   }
 }
 
+// Bytes looked at are not consumed: the window grows as asked, across refills and blocks, and
+// every read after delivers the whole stream, then its end or its error.
+TEST_F(LineSourceTest, LookingAheadConsumesNothing) {
+  std::string text;
+  for (int i = 0; text.size() < 600 * 1024; ++i) text += "row " + std::to_string(i) + "\n";
+  const std::string gz = read_file(gzip("l.gz", text));
+  const struct {
+    std::string name;
+    std::string path;
+    std::string error;
+  } files[] = {
+      {"plain", write("l.txt", text), ""},
+      {"gzip", gzip("l2.gz", text), ""},
+      {"gzip cut short", write("cut.gz", gz.substr(0, gz.size() / 2)), "incomplete deflate stream"},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    auto source = open_input(f.path);
+    ASSERT_TRUE(source);
+    std::string first;
+    ASSERT_TRUE(source->read_line_bytes(first));
+    const std::string_view rest = std::string_view(text).substr(first.size());
+    // Nothing read for a look at what is gathered; one more read per call while fewer than asked.
+    EXPECT_TRUE(rest.starts_with(source->look_ahead(0).bytes));
+    for (const std::size_t max : {std::size_t{10}, std::size_t{200000}, std::size_t{5} << 20}) {
+      LineSource::LookAhead view = source->look_ahead(max);
+      for (std::size_t before = 0; view.bytes.size() < max && !view.ends;) {
+        before = view.bytes.size();
+        view = source->look_ahead(max);
+        ASSERT_TRUE(view.bytes.size() > before || view.ends);
+      }
+      EXPECT_TRUE(view.bytes == rest.substr(0, view.bytes.size()));
+      if (f.error.empty()) {
+        EXPECT_GE(view.bytes.size(), std::min(max, rest.size()));
+        EXPECT_EQ(view.ends, view.bytes.size() == rest.size());
+      } else {
+        EXPECT_EQ(view.failed, view.ends);
+      }
+    }
+    std::string all = first;
+    for (;;) {
+      const std::size_t before = all.size();
+      auto read = source->read_line_bytes(all);
+      if (!read) {
+        all.resize(before);
+        EXPECT_EQ(read.error().text, f.error);
+        break;
+      }
+      if (*read == 0) {
+        EXPECT_EQ(f.error, "");
+        break;
+      }
+    }
+    EXPECT_TRUE(std::string_view(text).starts_with(all));
+    if (f.error.empty()) {
+      EXPECT_EQ(all.size(), text.size());
+    }
+  }
+}
+
 TEST_F(LineSourceTest, ConcatenatedMembersReadAsOneStream) {
   const auto first = read_file(gzip("1.gz", "alpha\nbe"));
   const auto second = read_file(gzip("2.gz", "ta\ngamma\n"));

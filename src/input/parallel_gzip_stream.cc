@@ -1,10 +1,11 @@
 #include "input/parallel_gzip_stream.h"
 
-#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -25,6 +26,9 @@
 #include "input/deflate_block_start.h"
 #include "input/gzip_decoder.h"
 #include "input/gzip_header.h"
+#include "input/read_size.h"
+#include "input/resumed_stream.h"
+#include "utils/little_endian.h"
 
 namespace seqvet {
 namespace {
@@ -35,8 +39,6 @@ constexpr std::size_t kPieceSize = 128 * 1024;
 constexpr std::size_t kFeedSize = 256 * 1024;  // compressed bytes given to one decoder call
 constexpr std::size_t kQueueLimit = 1 << 20;   // text waiting for the reader, warm in the cache
 constexpr std::size_t kHeaderLookahead = 64 * 1024;
-// What a line source asks of its stream at a time (and a background decoder of its decoder).
-constexpr std::size_t kSerialReadSize = 128 * 1024;
 // Chunks are decoded ahead from `lead` chunks past the one the decoder from the start is in (so
 // that it rarely arrives before they are done), a lead that grows each time it does, and at most
 // a few chunks further.
@@ -47,18 +49,27 @@ constexpr std::size_t kChunksAheadWindow = 8;
 // decoder from the start takes it, and fresh memory costs the kernel time to clear.
 constexpr std::size_t kMaxChunksAhead = 3;
 // A chunk decoded ahead whose text outgrows this is given up (a bomb of repeats, or a long run
-// without a block boundary that starts on a byte).
-constexpr std::size_t kMaxAheadText = 256 << 20;
+// without a block boundary that starts on a byte): the decoder from the start decodes it.
+constexpr std::size_t kMaxAheadText = 10 << 20;
+// Texts of chunks decoded ahead that exist at once, pooled or in use (decoding, waiting, handed
+// to the reader): with kMaxAheadText, what bounds the stream's memory whatever the input.
+constexpr std::size_t kMaxChunkTexts = kMaxChunksAhead + 1;
 // A supposed block start that fails to decode further than this into the chunk ends the search:
 // a real block start that fails so late means damaged data, which the serial decoder reports.
 constexpr std::uint64_t kStartTrialReach = 64 * 1024;
 // The bytes a block header can take: enough to judge a candidate start.
 constexpr std::size_t kHeaderReach = 320;
 
-// Large buffers live on transparent huge pages where the system offers them: touching fresh
-// memory then costs one fault per 2 MiB instead of one per 4 KiB, which matters for buffers of
-// many MiB filled once or twice in the life of a stream.
+// Large buffers are mapped whole from the system and live on transparent huge pages where the
+// system offers them: touching fresh memory then costs one fault per 2 MiB instead of one per
+// 4 KiB, which matters for buffers of many MiB filled once or twice in the life of a stream. Freed,
+// they go back to the system at once, not to an allocator's free lists: the stream's memory is
+// what it holds.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t mapped_size(std::size_t bytes) {
+  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
 
 void* allocate_large(std::size_t bytes) {
   if (bytes < kHugePage) {
@@ -66,15 +77,27 @@ void* allocate_large(std::size_t bytes) {
     if (memory == nullptr) throw std::bad_alloc();
     return memory;
   }
-  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  void* memory = std::aligned_alloc(kHugePage, rounded);
-  if (memory == nullptr) throw std::bad_alloc();
+  const std::size_t rounded = mapped_size(bytes);
+  void* memory =
+      ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) throw std::bad_alloc();
   ::madvise(memory, rounded, MADV_HUGEPAGE);  // a hint: fails harmlessly where unsupported
   return memory;
 }
 
+void free_large(void* memory, std::size_t bytes) {
+  if (memory == nullptr) return;
+  if (bytes < kHugePage) {
+    std::free(memory);
+  } else {
+    ::munmap(memory, mapped_size(bytes));
+  }
+}
+
+// Frees a buffer of allocate_large(bytes).
 struct FreeLarge {
-  void operator()(void* memory) const { std::free(memory); }
+  std::size_t bytes = 0;
+  void operator()(void* memory) const { free_large(memory, bytes); }
 };
 
 template <typename T>
@@ -84,7 +107,7 @@ struct LargeAllocator {
   template <typename U>
   LargeAllocator(const LargeAllocator<U>&) {}  // NOLINT: allocators convert implicitly
   T* allocate(std::size_t n) { return static_cast<T*>(allocate_large(n * sizeof(T))); }
-  void deallocate(T* memory, std::size_t) { std::free(memory); }
+  void deallocate(T* memory, std::size_t n) { free_large(memory, n * sizeof(T)); }
   bool operator==(const LargeAllocator&) const = default;
 };
 
@@ -99,7 +122,7 @@ struct Piece {
 
   static Piece with_capacity(std::size_t capacity) {
     return Piece{std::unique_ptr<std::uint8_t[], FreeLarge>(
-                     static_cast<std::uint8_t*>(allocate_large(capacity))),
+                     static_cast<std::uint8_t*>(allocate_large(capacity)), FreeLarge{capacity}),
                  0, capacity};
   }
   void grow(std::size_t capacity_wanted) {
@@ -115,8 +138,8 @@ struct Piece {
 class CompressedBytes {
  public:
   CompressedBytes(const InputFile& file, std::uint64_t file_size, std::uint64_t base,
-                  LargeVector<std::uint8_t>& storage)
-      : file_(file), file_size_(file_size), base_(base), bytes_(storage) {
+                  LargeVector<std::uint8_t>& storage, const std::atomic<bool>* cancelled = nullptr)
+      : file_(file), file_size_(file_size), base_(base), bytes_(storage), cancelled_(cancelled) {
     bytes_.clear();
   }
 
@@ -161,6 +184,8 @@ class CompressedBytes {
   std::uint64_t next_block_start(std::uint64_t from, std::uint64_t to) {
     to = std::min(to, file_size_);
     for (std::uint64_t at = from; at < to;) {
+      // A search may cross several MiB: a stop request is seen between its steps.
+      if (cancelled_ != nullptr && cancelled_->load(std::memory_order_relaxed)) return to;
       if (!reach(std::min(at + kFeedSize, to) + kHeaderReach) || at >= end()) return to;
       const std::uint64_t stop = std::min(to, end());
       const std::uint8_t* p = this->at(at);
@@ -185,6 +210,7 @@ class CompressedBytes {
   std::uint64_t file_size_;
   std::uint64_t base_;
   LargeVector<std::uint8_t>& bytes_;
+  const std::atomic<bool>* cancelled_;
 };
 
 // The 32 KiB windows that stand for the unknown text before a chunk decoded ahead. A byte copied
@@ -302,12 +328,15 @@ class GrowingText {
     if (piece_.capacity < initial) piece_ = Piece::with_capacity(initial);
   }
   std::span<std::uint8_t> space() {
-    if (piece_.capacity - piece_.size < kFeedSize) piece_.grow(2 * piece_.capacity);
+    if (piece_.capacity - piece_.size < kFeedSize && piece_.capacity < kMaxAheadText) {
+      piece_.grow(std::min(2 * piece_.capacity, kMaxAheadText));
+    }
     return {piece_.data.get() + piece_.size, piece_.capacity - piece_.size};
   }
+  // False once the text fills the largest buffer allowed: the chunk is given up.
   bool commit(std::size_t n) {
     piece_.size += n;
-    return piece_.size <= kMaxAheadText;
+    return piece_.size < kMaxAheadText;
   }
   Piece& piece() { return piece_; }
 
@@ -390,6 +419,11 @@ Outcome decode_to_boundary(RawInflater& inflater, std::uint64_t limit, std::uint
   }
 }
 
+// The buffer a chunk decoded ahead starts with: room for text 4 times its compressed size.
+std::size_t chunk_text_size(std::size_t chunk_size) {
+  return std::max(4 * chunk_size, 4 * kFeedSize);
+}
+
 // A chunk decoded ahead, from `start` (a block start found by search) to `end` (the first block
 // boundary at or after the next chunk's nominal start) or the member's end.
 struct AheadChunk {
@@ -414,15 +448,16 @@ struct AheadScratch {
   RawInflater second;
 };
 
-// Decodes chunk [nominal_start, limit) without the text before it, into `text` and `markers`
-// (storage to reuse); nothing when no start is found or the two decodings disagree.
+// Decodes chunk [nominal_start, limit) without the text before it, into `text_storage` and
+// `markers` (storage to reuse); nothing when no start is found or the two decodings disagree, the
+// text's buffer then left in `text_storage`.
 std::optional<AheadChunk> decode_ahead(const InputFile& file, std::uint64_t file_size,
                                        std::uint64_t nominal_start, std::uint64_t limit,
                                        std::size_t chunk_size, AheadScratch& scratch,
-                                       Piece text_storage, LargeVector<Marker> markers,
+                                       Piece& text_storage, LargeVector<Marker> markers,
                                        const std::atomic<bool>& cancelled) {
   const StandInWindows& windows = stand_in_windows();
-  CompressedBytes input(file, file_size, nominal_start, scratch.compressed);
+  CompressedBytes input(file, file_size, nominal_start, scratch.compressed, &cancelled);
   const std::uint64_t give_up = limit + 4 * static_cast<std::uint64_t>(chunk_size);
   const std::uint64_t first_start =
       scratch.last_limit == nominal_start && scratch.last_end >= nominal_start
@@ -433,7 +468,7 @@ std::optional<AheadChunk> decode_ahead(const InputFile& file, std::uint64_t file
     if (cancelled.load(std::memory_order_relaxed)) return std::nullopt;
     RawInflater& first = scratch.first;
     first.start(start, windows.first);
-    GrowingText text(std::move(text_storage), std::max(4 * chunk_size, 4 * kFeedSize));
+    GrowingText text(std::move(text_storage), chunk_text_size(chunk_size));
     const Outcome outcome = decode_to_boundary(first, limit, give_up, input, text, cancelled);
     text_storage = std::move(text.piece());
     if (outcome == Outcome::Failed) {
@@ -456,7 +491,10 @@ std::optional<AheadChunk> decode_ahead(const InputFile& file, std::uint64_t file
     const bool same = chunk.member_end
                           ? again == Outcome::MemberEnd && second.trailer_offset() == chunk.end
                           : again == Outcome::Reached && second.at_block_boundary();
-    if (!same || finder.compared() != chunk.text.size) return std::nullopt;
+    if (!same || finder.compared() != chunk.text.size) {
+      text_storage = std::move(chunk.text);
+      return std::nullopt;
+    }
     chunk.markers = std::move(markers);
     chunk.state = AheadChunk::State::Ready;
     return chunk;
@@ -493,7 +531,7 @@ class FileFrom final : public ByteStream {
   std::uint64_t offset_;
 };
 
-class ParallelGzipStream final : public ByteStream {
+class ParallelGzipStream final : public LendingStream {
  public:
   ParallelGzipStream(InputFile file, std::uint64_t file_size, std::uint64_t deflate_start,
                      const ParallelGzipTuning& tuning)
@@ -510,16 +548,18 @@ class ParallelGzipStream final : public ByteStream {
   void start(unsigned helpers) {
     try {
       runner_ = std::thread([this] { run(); });
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {  // no thread, or no memory for one
       serial_ = std::make_unique<GzipDecoder>(std::make_unique<Borrowed>(file_));
       return;
     }
-    for (unsigned i = 1; i < helpers; ++i) {
-      try {
+    // More helpers than chunks decoded at once would only hold memory.
+    const unsigned ahead = std::min<unsigned>(helpers - 1, kMaxChunksAhead);
+    try {
+      ahead_threads_.reserve(ahead);
+      for (unsigned i = 0; i < ahead; ++i)
         ahead_threads_.emplace_back([this] { decode_ahead_loop(); });
-      } catch (const std::system_error&) {
-        break;  // one helper fewer
-      }
+    } catch (const std::exception&) {
+      // fewer helpers: the runner decodes what they leave
     }
   }
 
@@ -536,8 +576,6 @@ class ParallelGzipStream final : public ByteStream {
     for (auto& thread : ahead_threads_) thread.join();
   }
 
-  bool lends_blocks() const override { return true; }
-
   std::expected<std::string_view, IoError> next_block() override {
     if (serial_) return serial_next_block();
     if (current_.data) recycle(std::move(current_));
@@ -549,7 +587,6 @@ class ParallelGzipStream final : public ByteStream {
         queue_.pop_front();
         queued_bytes_ -= current_.size;
         if (runner_waiting_) runner_cv_.notify_one();
-        lent_offset_ = current_.size;
         return std::string_view(reinterpret_cast<const char*>(current_.data.get()), current_.size);
       }
       if (finished_) {
@@ -561,28 +598,6 @@ class ParallelGzipStream final : public ByteStream {
       reader_cv_.wait(lock);
       reader_waiting_ = false;
     }
-  }
-
-  std::expected<std::size_t, IoError> read(char* out, std::size_t capacity) override {
-    if (serial_) return serial_->read(out, capacity);
-    std::size_t copied = 0;
-    while (copied < capacity) {
-      if (!current_.data || lent_offset_ == current_.size) {
-        if (copied > 0 && !piece_ready()) break;  // hand over what we have rather than wait
-        auto block = next_block();
-        if (!block) {
-          if (copied > 0) break;  // the error comes again with the next call
-          return std::unexpected(block.error());
-        }
-        if (block->empty()) break;
-        lent_offset_ = 0;
-      }
-      const std::size_t n = std::min(capacity - copied, current_.size - lent_offset_);
-      std::memcpy(out + copied, current_.data.get() + lent_offset_, n);
-      lent_offset_ += n;
-      copied += n;
-    }
-    return copied;
   }
 
  private:
@@ -599,7 +614,7 @@ class ParallelGzipStream final : public ByteStream {
   // Returns when the file is done, one way or another.
   void run_in_parallel() {
     LargeVector<std::uint8_t> storage;
-    CompressedBytes input(file_, file_size_, deflate_start_, storage);
+    CompressedBytes input(file_, file_size_, deflate_start_, storage, &cancelled_);
     RawInflater inflater;
     inflater.start(deflate_start_, {});
     RunnerText text(*this);
@@ -719,12 +734,8 @@ class ParallelGzipStream final : public ByteStream {
     close_chunks_ahead();
     std::array<std::uint8_t, 8> trailer{};
     auto got = file_.read_at(trailer_offset, reinterpret_cast<char*>(trailer.data()), 8);
-    auto little_endian = [&](int at) {
-      return std::uint32_t{trailer[at]} | std::uint32_t{trailer[at + 1]} << 8 |
-             std::uint32_t{trailer[at + 2]} << 16 | std::uint32_t{trailer[at + 3]} << 24;
-    };
-    if (!got || *got != 8 || little_endian(0) != crc_ ||
-        little_endian(4) != static_cast<std::uint32_t>(total_)) {
+    if (!got || *got != 8 || little_endian_32(trailer.data()) != crc_ ||
+        little_endian_32(trailer.data() + 4) != static_cast<std::uint32_t>(total_)) {
       finish_serially();
       return;
     }
@@ -734,32 +745,35 @@ class ParallelGzipStream final : public ByteStream {
       return;
     }
     // More members follow: the serial decoder from there, as it would go on itself.
-    GzipDecoder rest(std::make_unique<FileFrom>(file_, trailer_offset + 8));
+    GzipDecoder rest(std::make_unique<FileFrom>(file_, trailer_offset + 8), /*after_member=*/true);
     copy_out(rest);
   }
 
-  // Hands the file to GzipDecoder from its start, skipping the text already pushed. The decoder
-  // reads the file as it would on its own (the bytes the line source looked at first, then the
-  // rest in order) and is asked for the same amounts, so that on damaged data it meets the fault
-  // in the same call and delivers the same bytes.
+  // The one rule on doubt: the whole file goes to GzipDecoder from its start, whose text up to
+  // what was already pushed is checked against it (a fault of the threaded decoding is a read
+  // failure, never a clean report) and skipped. The decoder reads the file as it would on its
+  // own (the bytes the line source looked at first, then the rest in order) and is asked for the
+  // same amounts, so that on damaged data it meets the fault in the same call and delivers the
+  // same bytes.
   void finish_serially() {
     close_chunks_ahead();
     try {
-      GzipDecoder serial(std::make_unique<Borrowed>(file_));
-      copy_out(serial, pushed_);
+      const auto serial = resume_after(
+          std::make_unique<GzipDecoder>(std::make_unique<Borrowed>(file_)), {pushed_, crc_});
+      copy_out(*serial);
     } catch (const std::bad_alloc&) {
       finish(os_error(ENOMEM));
     }
   }
 
-  // Pushes everything `decoder` delivers after its first `skip` bytes, then its end or error. The
-  // decoder is asked for as much at a time as a line source asks.
-  void copy_out(ByteStream& decoder, std::uint64_t skip = 0) {
-    static_assert(kPieceSize >= kSerialReadSize);
+  // Pushes everything `decoder` delivers, then its end or error. The decoder is asked for as
+  // much at a time as a line source asks.
+  void copy_out(ByteStream& decoder) {
+    static_assert(kPieceSize >= kTextReadSize);
     for (;;) {
       if (cancelled_.load()) return;
       Piece piece = take_free_piece();
-      auto got = decoder.read(reinterpret_cast<char*>(piece.data.get()), kSerialReadSize);
+      auto got = decoder.read(reinterpret_cast<char*>(piece.data.get()), kTextReadSize);
       if (!got) {
         finish(got.error());
         return;
@@ -768,11 +782,7 @@ class ParallelGzipStream final : public ByteStream {
         finish({});
         return;
       }
-      const auto skipped = static_cast<std::size_t>(std::min<std::uint64_t>(skip, *got));
-      skip -= skipped;
-      if (skipped == *got) continue;
-      std::memmove(piece.data.get(), piece.data.get() + skipped, *got - skipped);
-      piece.size = *got - skipped;
+      piece.size = *got;
       push(std::move(piece), /*checked=*/false);
     }
   }
@@ -794,7 +804,7 @@ class ParallelGzipStream final : public ByteStream {
   // decoded here goes into the checksum, the length and the window.
   void push(Piece piece, bool checked = true) {
     if (checked) {
-      crc_ = crc32_gzip_refl(crc_, piece.data.get(), piece.size);
+      crc_ = text_crc(crc_, piece.data.get(), piece.size);
       total_ += piece.size;
       slide_window(piece);
     }
@@ -864,7 +874,8 @@ class ParallelGzipStream final : public ByteStream {
     const std::size_t runner_chunk = static_cast<std::size_t>(runner_offset_ / chunk_size_);
     const std::size_t index = std::max(next_ahead_, runner_chunk + lead_);
     if (index >= chunk_count_ || index > runner_chunk + lead_ + kChunksAheadWindow ||
-        ahead_.size() >= kMaxChunksAhead) {
+        ahead_.size() >= kMaxChunksAhead ||
+        (chunk_texts_free_.empty() && chunk_texts_ >= kMaxChunkTexts)) {
       return std::nullopt;
     }
     next_ahead_ = index + 1;
@@ -880,6 +891,8 @@ class ParallelGzipStream final : public ByteStream {
       if (!chunk_texts_free_.empty()) {
         text = std::move(chunk_texts_free_.back());
         chunk_texts_free_.pop_back();
+      } else {
+        ++chunk_texts_;  // made by the decoding
       }
       if (!markers_free_.empty()) {
         markers = std::move(markers_free_.back());
@@ -890,11 +903,12 @@ class ParallelGzipStream final : public ByteStream {
     try {
       chunk = decode_ahead(file_, file_size_, nominal_start(index),
                            std::min<std::uint64_t>(nominal_start(index + 1), file_size_),
-                           chunk_size_, scratch, std::move(text), std::move(markers), cancelled_);
+                           chunk_size_, scratch, text, std::move(markers), cancelled_);
     } catch (const std::bad_alloc&) {
       chunk.reset();
     }
     std::lock_guard lock(mutex_);
+    if (!chunk) release_chunk_text(std::move(text));
     auto it = ahead_.find(index);
     if (it == ahead_.end()) {  // the runner went past it meanwhile
       // Start further ahead: this machine decodes ahead slower than it was given time for.
@@ -910,22 +924,33 @@ class ParallelGzipStream final : public ByteStream {
     if (runner_waiting_for_chunk_ > 0) runner_cv_.notify_one();
   }
 
-  // Keeps the buffers of a chunk for the next one (under the lock).
+  // Keeps the buffers of a chunk for the next one (under the lock). A chunk still being decoded
+  // has none yet: its thread owns them.
   void keep_for_reuse(AheadChunk chunk) {
-    if (chunk.text.data && chunk_texts_free_.size() < kChunksAheadWindow) {
-      chunk_texts_free_.push_back(std::move(chunk.text));
-    }
+    if (chunk.state == AheadChunk::State::Ready) release_chunk_text(std::move(chunk.text));
     if (markers_free_.size() < kChunksAheadWindow)
       markers_free_.push_back(std::move(chunk.markers));
   }
 
-  void decode_ahead_loop() {
-    // Decoding ahead uses only the time no other thread wants: the decoder from the start and
-    // the reader keep their cores.
-    sched_param idle{};
-    if (!wait_for_chunks_ahead_) {
-      pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+  // Pools the text buffer of a chunk when it is of the size a chunk starts with, else frees it
+  // (under the lock). Every buffer counted in chunk_texts_ ends here once, even one lost to a
+  // failed allocation (empty).
+  void release_chunk_text(Piece text) {
+    if (text.data && text.capacity <= initial_chunk_text() &&
+        chunk_texts_free_.size() < kMaxChunkTexts) {
+      chunk_texts_free_.push_back(std::move(text));
+      return;
     }
+    --chunk_texts_;
+  }
+
+  std::size_t initial_chunk_text() const { return chunk_text_size(chunk_size_); }
+
+  void decode_ahead_loop() {
+    // Decoding ahead yields to the decoder from the start and the reader. The lowest ordinary
+    // priority, not SCHED_IDLE: a helper that holds the shared lock must still get a turn under
+    // outside load, or the reader waiting for the lock would wait on it.
+    if (!wait_for_chunks_ahead_) ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
     AheadScratch scratch;
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -949,17 +974,12 @@ class ParallelGzipStream final : public ByteStream {
     return std::string_view(reinterpret_cast<const char*>(current_.data.get()), *got);
   }
 
-  bool piece_ready() {
-    std::lock_guard lock(mutex_);
-    return !queue_.empty() || finished_;
-  }
-
   void recycle(Piece piece) {
     std::lock_guard lock(mutex_);
     if (piece.capacity == kPieceSize) {
       if (free_.size() < kQueueLimit / kPieceSize + 4) free_.push_back(std::move(piece));
-    } else if (chunk_texts_free_.size() < kChunksAheadWindow) {
-      chunk_texts_free_.push_back(std::move(piece));  // a chunk's text
+    } else {
+      release_chunk_text(std::move(piece));  // a chunk's text
     }
   }
 
@@ -987,6 +1007,7 @@ class ParallelGzipStream final : public ByteStream {
   std::size_t queued_bytes_ = 0;
   std::vector<Piece> free_;              // the runner's pieces, for reuse
   std::vector<Piece> chunk_texts_free_;  // texts of chunks decoded ahead, for reuse
+  std::size_t chunk_texts_ = 0;          // texts of chunks that exist, those pooled included
   std::vector<LargeVector<Marker>> markers_free_;
   bool finished_ = false;
   std::optional<IoError> error_;
@@ -1005,7 +1026,6 @@ class ParallelGzipStream final : public ByteStream {
 
   // Reader only.
   Piece current_;
-  std::size_t lent_offset_ = 0;
   // Set when no thread could be started: the file is decoded serially on the reader's thread.
   std::unique_ptr<GzipDecoder> serial_;
 

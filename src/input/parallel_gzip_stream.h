@@ -28,16 +28,17 @@ struct ParallelGzipTuning {
 bool suits_parallel_gzip(const InputFile& file, const ParallelGzipTuning& tuning = {});
 
 // Decodes a gzip file (one member, or several) on `helpers` threads besides the reader's own
-// (at least one). One helper decodes the file from its start, as the serial decoder does; the
-// reader, when it would otherwise wait, and the other helpers decode chunks further on without
-// knowing the 32 KiB of text before them, twice with two different stand-in windows, which tells
-// every byte copied from the unknown window and from where. A chunk decoded ahead is taken only
-// when the decoder from the start reaches exactly its first bit at a block boundary; its copied
-// bytes are then filled in from the real window, and the decoder from the start resumes at its
-// end. Text is checked against the member's CRC-32 and length. Whatever fails (a damaged stream,
-// a mismatched checksum, a read error) sends the whole file to GzipDecoder from its start, which
-// skips the bytes already delivered: the bytes delivered and the error that ends them are
-// exactly those of GzipDecoder over the file.
+// (at least one); the reader only takes the text. One helper (the runner) decodes the file from
+// its start, as the serial decoder does; the other helpers (at most three) decode chunks further
+// on without knowing the 32 KiB of text before them, twice with two different stand-in windows,
+// which tells every byte copied from the unknown window and from where. A chunk decoded ahead is
+// taken only when the runner reaches exactly its first bit at a block boundary; its copied bytes
+// are then filled in from the real window, and the runner resumes at its end. Text is checked
+// against the member's CRC-32 and length. Whatever fails (a damaged stream, a mismatched
+// checksum, a read error) sends the whole file to GzipDecoder from its start, whose text of the
+// range already delivered is checked against it and then skipped: the bytes delivered and the
+// error that ends them are exactly those of GzipDecoder over the file. Memory is bounded whatever
+// the input: a chunk's text at 10 MiB, and at most four chunk texts at once.
 std::unique_ptr<ByteStream> make_parallel_gzip_stream(InputFile file, unsigned helpers,
                                                       const ParallelGzipTuning& tuning = {});
 

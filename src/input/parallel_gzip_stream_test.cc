@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -304,9 +306,7 @@ TEST(ParallelGzipStreamTest, BytesLookedAtBeforeAreNotLost) {
   }
 }
 
-// Not vacuous: with small chunks and three helpers, chunks decoded ahead are taken. While the
-// decoder is still a serial stand-in no chunk is, and SEQVET_PGZ_STANDIN in the environment skips
-// the check then.
+// Not vacuous: with small chunks and three helpers, chunks decoded ahead are taken.
 TEST(ParallelGzipStreamTest, ChunksDecodedAheadAreTaken) {
   // Flushed every 32 KiB of text, so that every chunk holds blocks that start on a byte (in a
   // file without flushes, one block start in eight does). Not smaller under the sanitizers: the
@@ -328,9 +328,6 @@ TEST(ParallelGzipStreamTest, ChunksDecodedAheadAreTaken) {
   got.bytes += rest.bytes;
   got.error = rest.error;
   EXPECT_EQ(got, serial(file));
-  if (taken.load() == 0 && std::getenv("SEQVET_PGZ_STANDIN")) {
-    GTEST_SKIP() << "no chunk taken ahead by the serial stand-in";
-  }
   EXPECT_GT(taken.load(), 0U);
 }
 
@@ -347,6 +344,75 @@ TEST(ParallelGzipStreamTest, StoppingEarlyJoinsTheHelpers) {
       }
     }  // destroyed with chunks in flight
   }
+}
+
+// A gzip member of `size` bytes of one line repeated, made without holding the text: it
+// compresses about 1000 to 1.
+std::string repeated_line_member(std::size_t size) {
+  const std::string line = "chr1\t1000\t2000\tfeature\t0\t+\n";
+  std::string block;
+  while (block.size() < kMiB) block += line;
+  z_stream z{};
+  if (deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) std::abort();
+  std::string out;
+  for (std::size_t done = 0; done < size;) {
+    const std::size_t n = std::min(block.size(), size - done);
+    done += n;
+    z.next_in = reinterpret_cast<Bytef*>(block.data());
+    z.avail_in = static_cast<uInt>(n);
+    const int flush = done == size ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      const std::size_t have = out.size();
+      out.resize(have + 65536);
+      z.next_out = reinterpret_cast<Bytef*>(out.data() + have);
+      z.avail_out = 65536;
+      deflate(&z, flush);
+      out.resize(out.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+// A value of /proc/self/status in KiB ("VmRSS", "VmHWM").
+long status_kib(const std::string& field) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
+  }
+  return -1;
+}
+
+// Chunks of highly compressible text, decoded ahead, would each grow to hundreds of MiB: text is
+// bounded per chunk and in all, and the stream's memory stays far below the text's size. Measured
+// in a child process, whose resident memory is its own.
+TEST(ParallelGzipStreamTest, HighlyCompressibleTextKeepsMemoryBounded) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's own memory would be measured";
+#endif
+  const std::string file = repeated_line_member(200 * kMiB);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const long before = status_kib("VmRSS");
+    {
+      auto stream = make_parallel_gzip_stream(
+          memory_file(file), 4, {.chunk_size = 32 * kKiB, .wait_for_chunks_ahead = true});
+      std::uint64_t total = 0;
+      for (;;) {
+        auto block = stream->next_block();
+        if (!block) ::_exit(254);
+        if (block->empty()) break;
+        total += block->size();
+      }
+      if (total != 200 * kMiB) ::_exit(253);
+    }
+    ::_exit(static_cast<int>(std::min<long>((status_kib("VmHWM") - before) / 1024, 250)));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_LT(WEXITSTATUS(status), 64) << "MiB of growth (253, 254: wrong text)";
 }
 
 TEST(ParallelGzipStreamTest, SuitsRegularFilesOfThreeChunksOrMore) {

@@ -34,25 +34,44 @@ bool is_scheme_word(std::string_view entry) {
   return true;
 }
 
+// Whether the unescaped entry begins with a URL scheme ("http:", "s3+https:", "file:") or is a
+// URL in another spelling: htslib may take it as one whatever follows the scheme ("http:/host",
+// "http:host"). A scheme word standing alone as an entry that another follows ("http" of
+// "http:/host" split at its colon) counts too.
+bool is_url_entry(std::string_view entry, bool followed) {
+  if (entry.starts_with("URL=") || entry.starts_with("//") ||
+      entry.find("://") != std::string_view::npos) {
+    return true;
+  }
+  const std::size_t colon = entry.find(':');
+  if (colon != std::string_view::npos) return is_scheme_word(entry.substr(0, colon));
+  return followed && is_scheme_word(entry);
+}
+
+void append_entry(std::string& path, std::string_view entry) {
+  if (!path.empty()) path += ':';
+  for (char c : entry) {
+    path += c;
+    if (c == ':') path += ':';
+  }
+}
+
 }  // namespace
 
-std::string local_reference_path(std::optional<std::string_view> ref_path) {
+std::string local_reference_path(std::optional<std::string_view> ref_path,
+                                 std::optional<std::string_view> ref_cache) {
   std::string kept;
+  // The cache is looked in first, as htslib does; it is one template, not a list.
+  if (ref_cache && !ref_cache->empty() && !is_url_entry(*ref_cache, false)) {
+    append_entry(kept, *ref_cache);
+  }
   if (ref_path) {
     const std::vector<std::string> entries = split_entries(*ref_path);
     for (std::size_t i = 0; i < entries.size(); ++i) {
       std::string_view entry = entries[i];
       if (!entry.empty() && entry.front() == '|') entry.remove_prefix(1);
-      const bool starts_url = i + 1 < entries.size() && entries[i + 1].starts_with("//");
-      if (entry.empty() || entry.starts_with("URL=") || entry.starts_with("//") ||
-          entry.find("://") != std::string_view::npos || (is_scheme_word(entry) && starts_url)) {
-        continue;
-      }
-      if (!kept.empty()) kept += ':';
-      for (char c : entries[i]) {
-        kept += c;
-        if (c == ':') kept += ':';
-      }
+      if (entry.empty() || is_url_entry(entry, i + 1 < entries.size())) continue;
+      append_entry(kept, entries[i]);
     }
   }
   return kept.empty() ? std::string(kNoReferences) : kept;

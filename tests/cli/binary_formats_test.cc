@@ -346,11 +346,23 @@ TEST(BinaryFormatsCliTest, CramReferenceIsNeverFetchedFromTheNetwork) {
   ASSERT_NE(shell(dir.path(), "samtools view -H remote.cram").out.find("UR:" + server),
             std::string::npos);
   fs::remove(dir.path() / "ref.fa");
+  // Every spelling of a URL that htslib would follow: plugins are never loaded, so no scheme
+  // reaches the network, and URL entries are dropped as well.
+  const std::string port = std::to_string(listener.port());
   for (const auto& environment :
        {std::vector<std::string>{"REF_PATH", "REF_CACHE"},
         std::vector<std::string>{"REF_PATH=" + server + "/%s", "REF_CACHE"},
-        std::vector<std::string>{"REF_PATH=URL=" + server + "/%s", "REF_CACHE"}}) {
-    SCOPED_TRACE(environment[0]);
+        std::vector<std::string>{"REF_PATH=URL=" + server + "/%s", "REF_CACHE"},
+        std::vector<std::string>{"REF_PATH=http:/127.0.0.1:" + port + "/%s", "REF_CACHE"},
+        std::vector<std::string>{"REF_PATH=http::/127.0.0.1::" + port + "/%s", "REF_CACHE"},
+        std::vector<std::string>{"REF_PATH=https::/127.0.0.1::" + port + "/%s", "REF_CACHE"},
+        std::vector<std::string>{"REF_PATH=ftp::/127.0.0.1::" + port + "/%s", "REF_CACHE"},
+        std::vector<std::string>{"REF_PATH=|http::/127.0.0.1::" + port + "/%s", "REF_CACHE"},
+        std::vector<std::string>{"REF_PATH", "REF_CACHE=" + server + "/%s"},
+        std::vector<std::string>{"REF_PATH=" + dir.path().string(), "REF_CACHE=" + server + "/%s"},
+        std::vector<std::string>{"REF_PATH", "REF_CACHE",
+                                 "HTS_PATH=/usr/lib/x86_64-linux-gnu/htslib"}}) {
+    SCOPED_TRACE(environment[0] + " " + environment[1]);
     const auto result =
         run_seqvet({"check", "--output-format", "compact", "remote.cram"}, dir.path(), environment);
     EXPECT_NE(result.out.find("[EGLB002] Failed to read file: CRAM record cannot be decoded: the "
@@ -358,6 +370,80 @@ TEST(BinaryFormatsCliTest, CramReferenceIsNeverFetchedFromTheNetwork) {
               std::string::npos)
         << result.out;
     EXPECT_EQ(listener.connections(), 0);
+  }
+}
+
+// check never writes: htslib would copy a reference found through REF_PATH into REF_CACHE
+// (creating its directories), and build the index of a FASTA named by UR that has none. The cache
+// is read as one more place to look in; a FASTA without its index is not taken.
+TEST(BinaryFormatsCliTest, CramCheckCreatesNoFile) {
+  if (!have_tools()) GTEST_SKIP() << "samtools or bcftools missing";
+  TempDir dir;
+  make_fixtures(dir);
+  const std::string header = shell(dir.path(), "samtools view -H reads.cram").out;
+  fs::create_directory(dir.path() / "refs");
+  for (const auto& [name, bases] : {std::pair{"chr1", "ACGTACGTACGTACGTACGTACGTACGTACGTACGTACGT"},
+                                    std::pair{"2", "GGGGCCCCAAAATTTTGGGGCCCCAAAATTTT"}}) {
+    const std::size_t at = header.find("M5:", header.find(std::string("SN:") + name + "\t"));
+    ASSERT_NE(at, std::string::npos) << header;
+    dir.write("refs/" + header.substr(at + 3, 32), bases);
+  }
+  fs::rename(dir.path() / "ref.fa", dir.path() / "moved.fa");
+  const auto found = run_seqvet({"check", "--output-format", "compact", "reads.cram"}, dir.path(),
+                                {"REF_PATH=" + (dir.path() / "refs").string() + "/%s",
+                                 "REF_CACHE=" + (dir.path() / "cache").string() + "/%2s/%2s/%s"});
+  EXPECT_EQ(found.out.find("GLB002"), std::string::npos) << found.out;
+  EXPECT_FALSE(fs::exists(dir.path() / "cache"));
+
+  // The FASTA the header names, without its index: not used, and no index appears.
+  fs::rename(dir.path() / "moved.fa", dir.path() / "ref.fa");
+  fs::remove(dir.path() / "ref.fa.fai");
+  const auto unindexed = run_seqvet({"check", "--output-format", "compact", "reads.cram"},
+                                    dir.path(), {"REF_PATH", "REF_CACHE"});
+  EXPECT_NE(unindexed.out.find("[EGLB002] Failed to read file: CRAM record cannot be decoded"),
+            std::string::npos)
+      << unindexed.out;
+  EXPECT_FALSE(fs::exists(dir.path() / "ref.fa.fai"));
+}
+
+// A reference named by UR that is not a regular file (a FIFO nobody writes to, standard input
+// held open) is not opened: check ends, reporting the reference as missing.
+TEST(BinaryFormatsCliTest, CramReferenceMustBeARegularFile) {
+  if (!have_tools()) GTEST_SKIP() << "samtools or bcftools missing";
+  TempDir dir;
+  make_fixtures(dir);
+  const auto result = run_script(
+      dir,
+      "mkfifo fifo.fa held && touch fifo.fa.fai && exec 3<>held\n"
+      "for ur in \"$PWD/fifo.fa\" /dev/stdin; do\n"
+      "  samtools view -H --no-PG reads.cram | sed \"s|UR:[^\t]*|UR:$ur|\" > header.sam\n"
+      "  samtools reheader --no-PG header.sam reads.cram > odd.cram\n"
+      "  timeout 20 \"$SEQVET\" check --output-format compact odd.cram < held > out\n"
+      "  echo \"status $?\"\n"
+      "  cut -c1-89 out\n"
+      "done\n",
+      "bash");
+  const std::string line =
+      "odd.cram:5:1: [EGLB002] Failed to read file: CRAM record cannot be decoded: the reference\n";
+  EXPECT_EQ(result.out, "status 1\n" + line + "status 1\n" + line) << result.err;
+}
+
+// htslib's threaded CRAM reader stops at the first end-of-file container; the serial one reads
+// on. Whatever the thread count, the whole file is read and judged the same.
+TEST(BinaryFormatsCliTest, CramVerdictDoesNotDependOnThreads) {
+  if (!have_tools()) GTEST_SKIP() << "samtools or bcftools missing";
+  TempDir dir;
+  make_fixtures(dir);
+  ASSERT_EQ(shell(dir.path(), "cat reads.cram reads.cram > twice.cram").status, 0);
+  const auto one = run_seqvet({"check", "--output-format", "json", "-j", "1", "twice.cram"},
+                              dir.path(), {"REF_PATH", "REF_CACHE"});
+  EXPECT_NE(one.out.find("GLB002"), std::string::npos) << one.out;
+  for (const char* threads : {"2", "3", "8"}) {
+    SCOPED_TRACE(threads);
+    const auto many = run_seqvet({"check", "--output-format", "json", "-j", threads, "twice.cram"},
+                                 dir.path(), {"REF_PATH", "REF_CACHE"});
+    EXPECT_EQ(many.status, one.status);
+    EXPECT_EQ(normalize_elapsed(many.out), normalize_elapsed(one.out));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "support/run_seqvet.h"
@@ -259,6 +260,62 @@ TEST(PipeInputTest, FixTakesTheFormatOfStandardInputFromFormat) {
   auto same = run_script(dir, "timeout 60 \"$SEQVET\" fix -f bed - -o spaced.bed < spaced.bed\n");
   EXPECT_EQ(same.status, 1);
   EXPECT_EQ(dir.read("spaced.bed"), "chr1 10 20\n");
+}
+
+}  // namespace
+}  // namespace seqvet::test
+
+namespace seqvet::test {
+namespace {
+
+// FASTQ text of about `bytes` bytes, every record clean.
+std::string clean_fastq(std::size_t bytes) {
+  std::string text;
+  std::uint32_t x = 11;
+  for (int i = 0; text.size() < bytes; ++i) {
+    std::string bases;
+    std::string quality;
+    for (int j = 0; j < 100; ++j) {
+      bases += "ACGT"[((x = x * 1103515245 + 12345) >> 16) % 4];
+      quality += static_cast<char>('!' + ((x = x * 1103515245 + 12345) >> 16) % 40);
+    }
+    text += "@r" + std::to_string(i) + "\n" + bases + "\n+\n" + quality + "\n";
+  }
+  return text;
+}
+
+// Standard input handed over part read (a regular file whose offset is past its start, as a
+// shell group or a program passing its descriptor leaves it): only what follows the offset is
+// the input, whatever the thread count and whatever reads it (plain, gzip decoded ahead, BGZF,
+// BAM through htslib). The bytes before hold a finding that must not be reported.
+TEST(PipeInputTest, StandardInputStartsWhereItsDescriptorStands) {
+  TempDir dir;
+  dir.write("bad.fastq", "@x\nACGT\n+\nII\n");  // quality shorter than the sequence
+  dir.write("good.fastq", clean_fastq(9'000'000));
+  dir.write("bad.sam", "@SQ\tSN:chr1\tLN:100\nr\t4097\tchr1\t5\t60\t4M\t*\t0\t0\tACGT\tIIII\n");
+  dir.write("good.sam", "@SQ\tSN:chr1\tLN:100\nr\t0\tchr1\t5\t60\t4M\t*\t0\t0\tACGT\tIIII\n");
+  const auto made = run_script(dir,
+                               "gzip -1 -n -c bad.fastq > bad.gz && gzip -1 -n -c good.fastq > "
+                               "good.gz && bgzip -c good.fastq > good.bgz && bgzip -c bad.fastq > "
+                               "bad.bgz && samtools view -b --no-PG -o bad.bam bad.sam && samtools "
+                               "view -b --no-PG -o good.bam good.sam\n");
+  ASSERT_EQ(made.status, 0) << made.err;
+  ASSERT_GT(dir.read("good.gz").size(), 3u << 20);  // large enough to be decoded ahead
+  for (const std::string kind : {"fastq", "gz", "bgz", "bam"}) {
+    const std::string before = "bad." + kind;
+    const std::string after = "good." + kind;
+    const std::string skip = std::to_string(dir.read(before).size());
+    for (const char* threads : {"1", "3"}) {
+      SCOPED_TRACE(kind + " -j " + threads);
+      const auto result =
+          run_script(dir, "cat " + before + " " + after + " > both\n{ head -c " + skip +
+                              " > /dev/null; timeout 60 \"$SEQVET\" check -j " + threads +
+                              " --output-format compact -; } < both\n");
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(result.status, 0);
+    }
+  }
 }
 
 }  // namespace
