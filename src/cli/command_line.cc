@@ -163,6 +163,10 @@ struct RawArguments {
   std::vector<std::string> exclude;
   bool strict = false;
   std::string check_threads;
+  std::string reference;
+  std::string genome;
+  std::vector<std::pair<std::string, std::string>> pairs;
+  bool no_pairs = false;
 
   std::string file;
   std::string fix_format;
@@ -204,9 +208,8 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
 
   CLI::App* check =
       app.add_subcommand("check", "Lint and validate one or more biological files or directories");
-  check->add_option("FILES", raw.files, "Files or directories to check")
-      ->required()
-      ->type_name("FILES");
+  // Required unless --pairs names the files (checked after parsing).
+  check->add_option("FILES", raw.files, "Files or directories to check")->type_name("FILES");
   const std::vector<std::string> format_names = cli_names(kFileFormats);
   check
       ->add_option(
@@ -261,6 +264,25 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
   check->add_flag("--strict", raw.strict, "Exit with status 1 on warnings too, not only on errors");
   add_threads_option(check, raw.check_threads,
                      "Number of files checked at once (default: number of processors)");
+  CLI::Option* reference =
+      check
+          ->add_option("--reference", raw.reference,
+                       "Reference FASTA (plain or BGZF) that contigs, lengths, REF alleles, @SQ "
+                       "lines and CRAM decoding must agree with")
+          ->type_name("FASTA");
+  check
+      ->add_option("--genome", raw.genome,
+                   "Contig sizes (chrom.sizes or .fai) that contigs and lengths must agree with")
+      ->type_name("FILE")
+      ->excludes(reference);
+  check
+      ->add_option("--pairs", raw.pairs,
+                   "Check two FASTQ files as a pair, record by record, whatever their names; "
+                   "repeatable")
+      ->type_name("R1 R2")
+      ->allow_extra_args(false);  // two values per occurrence: never takes the FILES
+  check->add_flag("--no-pairs", raw.no_pairs,
+                  "Do not pair FASTQ files by their names (_R1/_R2, _1/_2, .1/.2)");
 
   CLI::App* fix = app.add_subcommand("fix", "Automatically fix formatting errors in a file");
   fix->add_option("FILE", raw.file, "File to fix")->required()->type_name("FILE");
@@ -313,6 +335,9 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
   }
 
   if (*check) {
+    if (raw.files.empty() && raw.pairs.empty()) {
+      return ParseExit{2, "", "FILES is required\nRun with --help for more information.\n"};
+    }
     CheckCommand command;
     command.files = raw.files;
     command.options.max_errors = *parse_max_errors(raw.max_errors);
@@ -343,6 +368,10 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
       command.options.threads = static_cast<unsigned>(*parse_u64(raw.check_threads));
     }
     command.strict = raw.strict;
+    command.options.reference_path = raw.reference;
+    command.options.genome_path = raw.genome;
+    command.options.pairs = raw.pairs;
+    command.options.pairs_by_name = !raw.no_pairs;
     return command;
   }
   if (*fix) {

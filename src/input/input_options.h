@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace seqvet {
 
@@ -14,6 +15,9 @@ struct InputOptions {
   // than wait; 0 keeps BGZF on the serial decoder (background_decoding applies then). From 2 on,
   // a gzip file of one large member is also decoded ahead on them.
   unsigned bgzf_threads = 0;
+  // The reference FASTA (with its .fai, and .gzi when compressed, beside it) that CRAM records are
+  // decoded with; empty: only the references htslib finds on this machine by itself.
+  std::string cram_reference;
   // Counts the bytes read from the file, for a progress display; nothing when null.
   std::atomic<std::uint64_t>* bytes_read = nullptr;
 };
