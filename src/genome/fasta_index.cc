@@ -156,10 +156,10 @@ std::expected<std::vector<FastaIndexEntry>, std::string> FastaIndexBuilder::fini
     at_line_start_ = true;
   }
   if (!failure_.empty()) return std::unexpected(failure_);
-  std::erase_if(entries_, [](const FastaIndexEntry& entry) { return entry.name.empty(); });
-  for (FastaIndexEntry& entry : entries_) {
-    if (entry.length == 0) entry.line_bases = entry.line_bytes = 0;
-  }
+  // Like samtools faidx, a sequence without bases is left out.
+  std::erase_if(entries_, [](const FastaIndexEntry& entry) {
+    return entry.name.empty() || entry.length == 0;
+  });
   return std::move(entries_);
 }
 

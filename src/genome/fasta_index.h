@@ -39,7 +39,8 @@ std::string fasta_index_text(const std::vector<FastaIndexEntry>& entries);
 // Builds the index of a FASTA text fed in consecutive pieces of any size, in one pass and without
 // holding a line: a name is the header up to its first blank; every sequence line but the last
 // must have one length and the last may be shorter, with no blank line inside a sequence (what
-// samtools faidx needs). A sequence named twice keeps its first entry.
+// samtools faidx needs). A sequence named twice keeps its first entry; a sequence without bases
+// is left out, as samtools faidx leaves it out.
 class FastaIndexBuilder {
  public:
   void feed(std::string_view text);
