@@ -20,13 +20,14 @@ _seqvet() {
     --select | --ignore)
       COMPREPLY=($(compgen -W "VCF FQ FA BED GFF SAM GLB" -- "$cur")); return ;;
     --max-errors | -j | --threads) return ;;
-    -o | --output) _filedir; return ;;
+    -o | --output | --reference | --genome | --pairs) _filedir; return ;;
   esac
   case "$command" in
     check)
       if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "-h --help -f --format --chr-style --max-errors --output-format
-          -q --quiet --select --ignore --strict -j --threads" -- "$cur"))
+          -q --quiet --select --ignore --strict -j --threads --reference --genome --pairs
+          --no-pairs" -- "$cur"))
       else
         _filedir
       fi ;;
