@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libcli11-dev libfmt-dev libisal-dev isal zlib1g-dev \
             libicu-dev libgtest-dev gzip python3 bsdutils \
-            libhts-dev tabix bcftools samtools acl
+            libhts-dev tabix bcftools samtools acl genometools bedtools
 
 .PHONY: run test build deps clean bench bench-binary test-sanitize fuzz test-workflow check-format install
 PREFIX ?= /usr/local

@@ -39,7 +39,11 @@ TEST(PairMarkTest, FindsTheMarkBeforeTheExtensions) {
 
 std::vector<InputPath> inputs(std::initializer_list<const char*> names) {
   std::vector<InputPath> paths;
-  for (const char* name : names) paths.push_back({.path = name});
+  for (const char* name : names) {
+    InputPath path;
+    path.path = name;
+    paths.push_back(path);
+  }
   return paths;
 }
 

@@ -58,7 +58,8 @@ inline constexpr std::array RULE_CATALOGUE = {
              Severity::Error},
     RuleInfo{"VCF011", "VCF", "Record columns do not match the header",
              "Each record has the columns of the #CHROM line: FORMAT and one per sample, or the "
-             "eight fixed columns alone. Stricter than bcftools for records with extra columns.",
+             "eight fixed columns alone, the last not empty. Stricter than bcftools for records "
+             "with extra columns.",
              false, Severity::Error},
     RuleInfo{"VCF012", "VCF", "More sample values than FORMAT keys",
              "A sample column holds at most one value per FORMAT key.", false, Severity::Error},
@@ -186,6 +187,10 @@ inline constexpr std::array RULE_CATALOGUE = {
     RuleInfo{"FA008", "FASTA", "Blank line inside a sequence",
              "A blank line between the header and the last sequence line of a record keeps "
              "samtools faidx from indexing the file.",
+             false, Severity::Warning},
+    RuleInfo{"FA009", "FASTA", "No header before the sequence",
+             "A FASTA file begins with a '>' header, after any blank lines, and holds at least one "
+             "record; otherwise samtools faidx cannot index it.",
              false, Severity::Warning},
     RuleInfo{"BED001", "BED", "Inconsistent delimiter (spaces detected)",
              "BED format requires tab-delimited columns. Multiple spaces detected.", true,

@@ -78,7 +78,7 @@ class OrderBreaks {
 
 std::expected<void, IoError> fix_tabular(LineSource& source, FixWriter& writer,
                                          const FixOptions& options, FixStats& stats, bool is_vcf,
-                                         bool is_bed) {
+                                         bool is_bed, bool is_gff3) {
   const bool sortable = is_vcf || is_bed;
   const bool sorting = options.sort && sortable;
   std::string decoded;
@@ -91,12 +91,28 @@ std::expected<void, IoError> fix_tabular(LineSource& source, FixWriter& writer,
   NamingStyleState naming;  // without --chr-style: whether the names mix the two styles
 
   for (;;) {
-    auto next = next_line_text(source, writer, options.fix_line_endings, stats, decoded);
-    if (!next) return std::unexpected(next.error());
-    if (!*next) break;
-    const std::string_view text = **next;
+    // The line is a view into the reader's buffer, valid until the next read.
+    auto read = source.next_line();
+    if (!read) return std::unexpected(read.error());
+    if (read->empty()) break;
+    writer.note_input(*read);
+    ++stats.lines_read;
+    // A GFF3 file's sequence section is FASTA: nothing in it is a feature to repair.
+    if (is_gff3 && read->starts_with('>')) {
+      if (auto written = writer.write(*read); !written) return written;
+      return copy_rest(source, writer, stats);
+    }
+    const std::string_view text = line_text(*read, options.fix_line_endings,
+                                            source.last_line_is_plain_ascii(), stats, decoded);
     const bool has_tab = text.find('\t') != std::string_view::npos;
     out.clear();
+
+    if (is_gff3 && text == "##FASTA") {
+      out += text;
+      out += '\n';
+      if (auto written = writer.write(out); !written) return written;
+      return copy_rest(source, writer, stats);
+    }
 
     if (is_header(text, is_bed)) {
       std::optional<std::string> renamed;

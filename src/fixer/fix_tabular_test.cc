@@ -193,3 +193,40 @@ TEST(FixTabularTest, CountsEveryLineRead) {
 
 }  // namespace
 }  // namespace seqvet
+
+namespace seqvet {
+namespace {
+
+// The sequence section of a GFF3 file is left byte for byte as it is, CR LF ends, spaces and
+// undecodable bytes included; only the features before it are repaired.
+TEST(FixTabularTest, Gff3SequenceSectionIsCopiedAsItIs) {
+  const std::string features = "chr1 src gene 1 10 . + . ID=g1\r\n";
+  const std::string fixed_features = "chr1\tsrc\tgene\t1\t10\t.\t+\t.\tID=g1\n";
+  for (const std::string& section :
+       {std::string("##FASTA\r\n>chr1 a description\r\nAC GT\r\n\xFF\n\nACGT"),
+        std::string(">chr1 a description\r\nAC GT\nacgt\n")}) {
+    SCOPED_TRACE(section);
+    FixOptions options;
+    FixStats stats;
+    const std::string output =
+        testing::transform_bytes(features + section, [&](auto& source, auto& writer) {
+          return fix_tabular(source, writer, options, stats, false, false, true);
+        });
+    const bool directive = section.starts_with("##FASTA");
+    // The ##FASTA line is a directive of the features: its line end is repaired.
+    const std::string expected =
+        fixed_features + (directive ? "##FASTA\n" + section.substr(9) : section);
+    EXPECT_EQ(output, expected);
+    EXPECT_EQ(stats.crlf_lines, directive ? 2u : 1u);
+    EXPECT_EQ(stats.delimiter_lines, 1u);
+  }
+  // GTF has no sequence section: a '>' line is a record like any other.
+  FixStats stats;
+  const std::string gtf = testing::transform_bytes(">chr1 x\n", [&](auto& source, auto& writer) {
+    return fix_tabular(source, writer, FixOptions{}, stats, false, false, false);
+  });
+  EXPECT_EQ(gtf, ">chr1\tx\n");
+}
+
+}  // namespace
+}  // namespace seqvet

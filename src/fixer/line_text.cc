@@ -35,4 +35,15 @@ std::expected<std::optional<std::string_view>, IoError> next_line_text(LineSourc
   return line_text(*read, fix_line_endings, source.last_line_is_plain_ascii(), stats, decoded);
 }
 
+std::expected<void, IoError> copy_rest(LineSource& source, FixWriter& writer, FixStats& stats) {
+  for (;;) {
+    auto read = source.next_line();
+    if (!read) return std::unexpected(read.error());
+    if (read->empty()) return {};
+    writer.note_input(*read);
+    ++stats.lines_read;
+    if (auto written = writer.write(*read); !written) return written;
+  }
+}
+
 }  // namespace seqvet

@@ -29,4 +29,8 @@ std::expected<std::optional<std::string_view>, IoError> next_line_text(LineSourc
                                                                        FixStats& stats,
                                                                        std::string& decoded);
 
+// Copies the rest of `source` to `writer` byte for byte, noting and counting each line.
+[[nodiscard]] std::expected<void, IoError> copy_rest(LineSource& source, FixWriter& writer,
+                                                     FixStats& stats);
+
 }  // namespace seqvet

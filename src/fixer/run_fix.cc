@@ -46,7 +46,7 @@ std::expected<void, IoError> transform(FileFormat format, LineSource& source, Fi
     case FileFormat::Gff3:
     case FileFormat::Gtf:
       return fix_tabular(source, writer, options, stats, format == FileFormat::Vcf,
-                         format == FileFormat::Bed);
+                         format == FileFormat::Bed, format == FileFormat::Gff3);
     case FileFormat::Fastq:
       return fix_fastq(source, writer, options.fix_line_endings, options.strip_incomplete_fastq,
                        stats);

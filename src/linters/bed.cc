@@ -68,11 +68,13 @@ class BedRules {
   void check_layout(LintContext& ctx, std::string_view line, const Tabs& tab_offsets,
                     std::string_view chrom, std::string_view start_text,
                     std::string_view end_text) {
-    const std::size_t columns =
+    std::size_t columns =
         1 + (tab_offsets.found < kTabsWanted
                  ? tab_offsets.found
                  : kTabsWanted +
                        count_byte(line.substr(tab_offsets.offsets[kTabsWanted - 1] + 1), '\t'));
+    // Empty columns at the end of a line (trailing TABs) are no columns to BED readers.
+    for (std::size_t i = line.size(); i > 0 && line[i - 1] == '\t' && columns > 1; --i) --columns;
     if (columns_ == 0) {
       columns_ = columns;
     } else if (columns != columns_ && !columns_reported_) [[unlikely]] {

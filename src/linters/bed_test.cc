@@ -196,6 +196,7 @@ TEST(BedLinterTest, DiagnosticTexts) {
 TEST(BedLinterTest, ColumnCountOfTheFile) {
   expect_rows({
       {"the same count", "chr1\t0\t1\tn\nchr1\t2\t3\tm\n", {}},
+      {"trailing tabs add no column", "chr1\t0\t1\tn\nchr1\t2\t3\tm\t\n", {}},
       // Reported once, at the first record that differs.
       {"a count that changes", "chr1\t0\t1\nchr1\t2\t3\tm\nchr1\t4\t5\tm\t0\n", {{"BED009", 2, 1}}},
       {"beyond twelve columns",

@@ -94,6 +94,10 @@ std::string_view first_word(std::string_view text) {
           char_at(line, first_bad));
 }
 
+constexpr std::string_view kNoRecordHelp =
+    "A FASTA file is '>' header lines, each followed by its sequence lines; samtools faidx "
+    "cannot index anything else";
+
 constexpr std::string_view kIndexHelp =
     "An index (samtools faidx) needs every sequence line of a record but the last to have one "
     "length, the last no longer, and no blank line between them: rewrap the sequence";
@@ -107,6 +111,7 @@ bool FastaRules::on_line(LintContext& ctx, std::string_view line, std::size_t le
     return false;
   }
   if (ctx.line_number == first_line_ && !line.starts_with('>')) {
+    leading_header_reported_ = true;
     ctx.add({.rule = rule("FA001"),
              .severity = Severity::Error,
              .col = 1,
@@ -117,12 +122,28 @@ bool FastaRules::on_line(LintContext& ctx, std::string_view line, std::size_t le
   } else if (line.starts_with('>')) {
     check_header(ctx, line);
   } else {
+    if (!header_seen_ && !leading_header_reported_) {
+      // The first line was blank, so FA001 never looked: an index still needs the header.
+      leading_header_reported_ = true;
+      ctx.add({.rule = rule("FA009"),
+               .severity = Severity::Warning,
+               .col = 1,
+               .content = line,
+               .help = kNoRecordHelp},
+              "Sequence line before the first '>' header");
+    }
     check_sequence(ctx, line, letters);
   }
   return true;
 }
 
 void FastaRules::on_end(LintContext& ctx) {
+  if (whole_file_ && !header_seen_ && !leading_header_reported_ && !ctx.stopped_at_limit &&
+      ctx.report().errors + ctx.report().warnings == 0) {
+    ctx.add(
+        {.rule = rule("FA009"), .severity = Severity::Warning, .line = 1, .help = kNoRecordHelp},
+        "The file holds no FASTA record");
+  }
   if (!header_seen_ || record_seq_len_ != 0) return;
   // A stop at the error limit leaves the rest of the file unread: the record may go on.
   if (ctx.stopped_at_limit) return;

@@ -19,8 +19,10 @@ class FastaRules {
  public:
   static constexpr std::string_view kUtf8Message = "Invalid non-UTF-8 character in file";
 
-  // `first_line`: the number of the text's first line, which must be a header.
-  explicit FastaRules(std::uint64_t first_line = 1) : first_line_(first_line) {}
+  // `first_line`: the number of the text's first line, which must be a header. A whole file
+  // (not a section of another one) with no record at all is reported.
+  explicit FastaRules(std::uint64_t first_line = 1, bool whole_file = true)
+      : first_line_(first_line), whole_file_(whole_file) {}
 
   // Sequence lines are judged from their first byte that is not a letter, found with the line.
   using LineScanner = LeadingLetters;
@@ -40,6 +42,8 @@ class FastaRules {
   void check_layout(LintContext& ctx, std::string_view line);
 
   std::uint64_t first_line_;
+  bool whole_file_;
+  bool leading_header_reported_ = false;  // FA001 or FA009: sequence before any header
   bool header_seen_ = false;
   std::string current_id_;  // reused buffer: the identifier of the most recent header
   std::uint64_t header_line_ = 0;

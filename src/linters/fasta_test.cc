@@ -24,7 +24,8 @@ TEST(FastaLinterTest, HeadersAndRecords) {
       {"two_records_clean", ">seq1 human chromosome\nACGT\nACGT\n>seq2\nNNNN\n", {}, 5},
       {"sequence_on_line_one", "ACGT\n>s1\nA\n", {{"FA001", 1, 1}}, 3},
       {"sequence_on_line_one_also_checked", "AC1T\n", {{"FA001", 1, 1}, {"FA006", 1, 3}}, 1},
-      {"blank_then_sequence_no_header_check", "\nACGT\n", {}, 2},
+      // FA001 looks at line 1 only; an index needs the header all the same (FA009).
+      {"blank_then_sequence_no_header_check", "\nACGT\n", {{"FA009", 2, 1}}, 2},
       {"header_alone", ">\nACGT\n", {{"FA002", 1, 1}}, 2},
       {"header_only_blanks", "> \t \nACGT\n", {{"FA002", 1, 1}}, 2},
       {"empty_identifier_record_empty", ">\n>s1\nA\n", {{"FA002", 1, 1}, {"FA004", 1, 1}}, 3},
@@ -123,7 +124,10 @@ TEST(FastaLinterTest, SequenceLinesAcrossTheReadBuffer) {
     }
     if (c.line_start > text.size()) {
       ASSERT_GE(c.line_start - text.size(), 3u);
-      text += ">" + std::string(c.line_start - text.size() - 2, 'p') + "\n";
+      const std::size_t padding = c.line_start - text.size() - 2;
+      text += '>';
+      text.append(padding, 'p');
+      text += '\n';
       ++line_number;
     }
     ASSERT_EQ(text.size(), c.line_start);
@@ -195,7 +199,7 @@ TEST(FastaLinterTest, DiagnosticTexts) {
 
 TEST(FastaLinterTest, SharedLineLoop) {
   const LintCase cases[] = {
-      {"empty_file", "", {}, 0},
+      {"empty_file", "", {{"FA009", 1, std::nullopt}}, 0},
       {"crlf_reported_once", ">s1\r\nACGT\r\nACGT\r\n", {{"GLB001", 1, 4}}, 3},
       {"crlf_first_on_line_two", ">s1\nACGT\r\n", {{"GLB001", 2, 5}}, 2},
       {"cr_cr_lf", ">s1\nACGT\r\r\n", {{"GLB001", 2, 6}}, 2},
@@ -205,7 +209,10 @@ TEST(FastaLinterTest, SharedLineLoop) {
        {{"GLB003", 2, std::nullopt}, {"FA006", 3, 3}},
        3},
       // An undecodable first line is never tested for the leading header.
-      {"invalid_utf8_first_line", "\xff\nACGT\n", {{"GLB003", 1, std::nullopt}}, 2},
+      {"invalid_utf8_first_line",
+       "\xff\nACGT\n",
+       {{"GLB003", 1, std::nullopt}, {"FA009", 2, 1}},
+       2},
       // A record made only of undecodable lines counts as empty.
       {"invalid_utf8_record_is_empty",
        ">s1\n\xff\n",

@@ -1,5 +1,6 @@
 #include "linters/gff.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -161,6 +162,17 @@ struct GffRules {
   std::uint16_t last_seqid_tag = 0;
   bool last_seqid_valid = false;
   StringMap<SequenceRegion> regions;
+  std::string region_seqid;  // the seqid whose region was looked up last
+  bool region_seqid_valid = false;
+  const SequenceRegion* current_region = nullptr;
+  struct Kind {
+    std::string type;
+    std::string source;
+    std::uint8_t tag = 0;
+    bool known = false;
+  };
+  std::array<Kind, 8> kinds;
+  std::size_t next_kind = 0;
 
   void check_version(LintContext& ctx, std::string_view line) {
     const std::vector<std::string_view> words = directive_words(line);
@@ -207,7 +219,7 @@ struct GffRules {
 
   void start_fasta(LintContext& ctx, std::uint64_t first_line) {
     resolve_references(ctx);
-    fasta.emplace(first_line);
+    fasta.emplace(first_line, false);
   }
 
   void read_sequence_region(LintContext& ctx, std::string_view line) {
@@ -227,6 +239,7 @@ struct GffRules {
       ctx.add(finding, "Malformed ##sequence-region directive");
       return;
     }
+    region_seqid_valid = false;  // the region of the current seqid may be this one
     if (!regions.emplace(words[1], SequenceRegion{start, end}).second) {
       ctx.add(finding, "##sequence-region of '{}' is declared twice", words[1]);
     } else if (seqid_tags.find(words[1]) != seqid_tags.end()) {
@@ -253,8 +266,13 @@ struct GffRules {
     if (ctx.undecodable_lines != 0) pending.clear();
     for (const PendingReference& reference : pending) {
       const GffIdIndex::Found found = ids.find(reference.hash);
-      if (found.existed && found.tags.block == block) continue;
       const std::string_view name(pending_names.data() + reference.name_start, reference.name_size);
+      if (found.existed && found.tags.block == block) {
+        if (reference.parent && found.tags.seqid != reference.seqid_tag) {
+          report_parent_seqid(ctx, reference.line, std::nullopt, name);
+        }
+        continue;
+      }
       ctx.add({.rule = rule("GFF011"),
                .severity = Severity::Error,
                .line = reference.line,
@@ -298,6 +316,16 @@ struct GffRules {
     const std::string_view strand = tab_column(line, tab_offsets, 6);
     const std::string_view phase = tab_column(line, tab_offsets, 7);
 
+    // The ID's place in the index is fetched from memory while the columns are checked.
+    Gff3Attributes attributes;
+    std::uint64_t id_hash = 0;
+    if (!gtf) {
+      attributes = read_gff3_attributes(tab_column(line, tab_offsets, 8));
+      if (!attributes.id.empty()) {
+        id_hash = gff_id_hash(attributes.id);
+        ids.prefetch(id_hash);
+      }
+    }
     check_seqid_style(ctx, line, seqid);
 
     // Good records take no branch into the reporting code, which is out of line.
@@ -339,13 +367,13 @@ struct GffRules {
                .help = "The score is a floating-point number, or '.' when there is none"},
               "Invalid score '{}' (expected a number or '.')", score);
     }
-    const std::string_view attributes = tab_column(line, tab_offsets, 8);
     const std::uint64_t attributes_col = tab_offsets.offsets[7] + 2;
     if (gtf) {
-      check_gtf_attributes(ctx, line, seqid, type, strand, attributes, attributes_col);
+      check_gtf_attributes(ctx, line, seqid, type, strand, tab_column(line, tab_offsets, 8),
+                           attributes_col);
     } else {
       check_gff3_attributes(ctx, line, seqid, feature_kind(type, tab_column(line, tab_offsets, 1)),
-                            attributes, attributes_col);
+                            attributes, id_hash, attributes_col);
     }
   }
 
@@ -365,8 +393,19 @@ struct GffRules {
   }
 
   // The tag of a feature's type and source: the lines of one feature share both.
-  static std::uint8_t feature_kind(std::string_view type, std::string_view source) {
-    return static_cast<std::uint8_t>(gff_id_hash(type) ^ (gff_id_hash(source) >> 8));
+  std::uint8_t feature_kind(std::string_view type, std::string_view source) {
+    // Types and sources repeat from line to line: the last few are remembered.
+    for (const Kind& kind : kinds) {
+      if (kind.known && same_bytes(kind.type, type) && same_bytes(kind.source, source)) {
+        return kind.tag;
+      }
+    }
+    Kind& slot = kinds[next_kind++ % kinds.size()];
+    slot.type.assign(type);
+    slot.source.assign(source);
+    slot.tag = static_cast<std::uint8_t>(gff_id_hash(type) ^ (gff_id_hash(source) >> 8));
+    slot.known = true;
+    return slot.tag;
   }
 
   [[gnu::cold]] static void report_refused_strand_or_phase(LintContext& ctx, std::string_view line,
@@ -386,9 +425,15 @@ struct GffRules {
 
   void check_region(LintContext& ctx, std::string_view line, std::string_view seqid,
                     std::int64_t start, std::int64_t end) {
-    const auto it = regions.find(seqid);
-    if (it == regions.end()) return;
-    const SequenceRegion& region = it->second;
+    // Features of one seqid follow each other: its region is looked up once per run of them.
+    if (!region_seqid_valid || !same_bytes(seqid, region_seqid)) {
+      const auto it = regions.find(seqid);
+      current_region = it == regions.end() ? nullptr : &it->second;
+      region_seqid.assign(seqid);
+      region_seqid_valid = true;
+    }
+    if (current_region == nullptr) return;
+    const SequenceRegion& region = *current_region;
     if (start >= region.start && (end <= region.end || region.circular)) return;
     ctx.add({.rule = rule("GFF013"),
              .severity = Severity::Error,
@@ -400,8 +445,8 @@ struct GffRules {
   }
 
   void check_gff3_attributes(LintContext& ctx, std::string_view line, std::string_view seqid,
-                             std::uint8_t kind, std::string_view column, std::uint64_t col) {
-    const Gff3Attributes attributes = read_gff3_attributes(column);
+                             std::uint8_t kind, const Gff3Attributes& attributes,
+                             std::uint64_t id_hash, std::uint64_t col) {
     if (attributes.circular) {
       if (const auto region = regions.find(seqid); region != regions.end()) {
         region->second.circular = true;
@@ -422,7 +467,7 @@ struct GffRules {
     }
     if (!attributes.id.empty()) {
       const GffIdIndex::Tags tags{seqid_tag(seqid), block, kind};
-      const GffIdIndex::Found found = ids.define(gff_id_hash(attributes.id), tags);
+      const GffIdIndex::Found found = ids.define(id_hash, tags);
       if (found.existed && found.tags != tags) [[unlikely]] {
         report_multi_line_feature(ctx, line, attributes.id, seqid, found.tags, tags);
       }

@@ -1,6 +1,6 @@
 #include "linters/gff_id_index.h"
 
-#include <functional>
+#include <cstring>
 
 namespace seqvet {
 namespace {
@@ -27,8 +27,26 @@ GffIdIndex::Tags tags_of(std::uint64_t word) {
 }  // namespace
 
 std::uint64_t gff_id_hash(std::string_view id) {
-  // Mixed once more: the shard comes from the low bits, the fingerprint from the high ones.
-  std::uint64_t hash = std::hash<std::string_view>{}(id);
+  // Eight bytes at a time, each word multiplied in and folded; IDs are short, so this beats a
+  // general-purpose hash by several times.
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t hash = id.size() * kMultiplier;
+  const char* p = id.data();
+  std::size_t left = id.size();
+  while (left >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+    p += 8;
+    left -= 8;
+  }
+  if (left > 0) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, left);
+    hash = (hash ^ word) * kMultiplier;
+  }
+  // Final mix: the shard comes from the low bits, the fingerprint from the high ones.
   hash ^= hash >> 33;
   hash *= 0xff51afd7ed558ccdULL;
   hash ^= hash >> 33;
@@ -38,6 +56,20 @@ std::uint64_t gff_id_hash(std::string_view id) {
 }
 
 GffIdIndex::Found GffIdIndex::find(std::uint64_t hash) const {
+  Recent& recent = recent_[hash & (kRecentSlots - 1)];
+  if (recent.used && recent.hash == hash) return {true, recent.tags};
+  const Found found = find_in_table(hash);
+  if (found.existed) recent = {hash, found.tags, true};
+  return found;
+}
+
+void GffIdIndex::prefetch(std::uint64_t hash) const {
+  const Shard& shard = shards_[hash & ((std::size_t{1} << kShardBits) - 1)];
+  if (shard.capacity == 0) return;
+  __builtin_prefetch(&shard.slots[fingerprint_of(hash) & (shard.capacity - 1)]);
+}
+
+GffIdIndex::Found GffIdIndex::find_in_table(std::uint64_t hash) const {
   const Shard& shard = shards_[hash & ((std::size_t{1} << kShardBits) - 1)];
   if (shard.capacity == 0) return {false, {}};
   const std::uint64_t fingerprint = fingerprint_of(hash);
@@ -50,9 +82,11 @@ GffIdIndex::Found GffIdIndex::find(std::uint64_t hash) const {
 }
 
 GffIdIndex::Found GffIdIndex::define(std::uint64_t hash, Tags tags) {
+  Recent& recent = recent_[hash & (kRecentSlots - 1)];
+  if (recent.used && recent.hash == hash) return {true, recent.tags};
   Shard& shard = shards_[hash & ((std::size_t{1} << kShardBits) - 1)];
-  // At most seven eighths full.
-  if ((shard.used + 1) * 8 > shard.capacity * 7) grow(shard);
+  // At most three quarters full: linear probing slows down fast beyond that.
+  if ((shard.used + 1) * 4 > shard.capacity * 3) grow(shard);
   const std::uint64_t fingerprint = fingerprint_of(hash);
   const std::size_t mask = shard.capacity - 1;
   for (std::size_t i = fingerprint & mask;; i = (i + 1) & mask) {
@@ -61,9 +95,13 @@ GffIdIndex::Found GffIdIndex::define(std::uint64_t hash, Tags tags) {
       shard.slots[i] = word_of(fingerprint, tags);
       ++shard.used;
       ++size_;
-      return {false, tags};
+      recent = {hash, tags_of(shard.slots[i]), true};
+      return {false, recent.tags};
     }
-    if ((word >> kTagBits) == fingerprint) return {true, tags_of(word)};
+    if ((word >> kTagBits) == fingerprint) {
+      recent = {hash, tags_of(word), true};
+      return {true, recent.tags};
+    }
   }
 }
 
@@ -83,7 +121,7 @@ void GffIdIndex::grow(Shard& shard) {
 }
 
 std::size_t GffIdIndex::memory() const {
-  std::size_t bytes = 0;
+  std::size_t bytes = sizeof(recent_);
   for (const Shard& shard : shards_) bytes += shard.capacity * sizeof(std::uint64_t);
   return bytes;
 }

@@ -34,6 +34,10 @@ class GffIdIndex {
   // Whether an ID of this hash was defined, and with which tags.
   Found find(std::uint64_t hash) const;
 
+  // Starts loading the memory that define() or find() of this hash will read, so that the
+  // work done meanwhile hides the wait.
+  void prefetch(std::uint64_t hash) const;
+
   std::size_t size() const { return size_; }
   // Bytes held by the tables.
   std::size_t memory() const;
@@ -47,8 +51,20 @@ class GffIdIndex {
   };
   static void grow(Shard& shard);
 
+  Found find_in_table(std::uint64_t hash) const;
+
   std::array<Shard, std::size_t{1} << kShardBits> shards_;
   std::size_t size_ = 0;
+  // The IDs defined or found last, by the low bits of their hash: features name their parents
+  // soon after defining them, and lines of one feature follow each other, so most lookups end
+  // here instead of in the large tables.
+  struct Recent {
+    std::uint64_t hash = 0;
+    Tags tags{};
+    bool used = false;
+  };
+  static constexpr std::size_t kRecentSlots = 4096;
+  mutable std::array<Recent, kRecentSlots> recent_{};
 };
 
 // The 64-bit hash of an ID as GffIdIndex takes it.

@@ -193,6 +193,130 @@ TEST(GffLinterTest, CommentsDirectivesAndBlankLinesAreSkipped) {
   EXPECT_EQ(report.lines_scanned, 8u);
 }
 
+TEST(GffLinterTest, FeaturesAndTheirParents) {
+  const std::string gene = "chr1\tsrc\tgene\t1\t100\t.\t+\t.\tID=g1\n";
+  const std::string mrna = "chr1\tsrc\tmRNA\t1\t100\t.\t+\t.\tID=m1;Parent=g1\n";
+  const std::string mrna_on_chr2 = "chr2\tsrc\tmRNA\t1\t100\t.\t+\t.\tID=m1;Parent=g1\n";
+  struct Case {
+    std::string name;
+    std::string records;
+    std::vector<Row> expected;
+  };
+  const Case kCases[] = {
+      {"parent first", gene + mrna, {}},
+      {"parent later", mrna + gene, {}},
+      {"parent nowhere", mrna, {{"GFF011", 1, std::nullopt}}},
+      {"parent before ###", gene + "###\n" + mrna, {{"GFF011", 3, std::nullopt}}},
+      {"parent after ###", mrna + "###\n" + gene, {{"GFF011", 1, std::nullopt}}},
+      {"own parent", "chr1\tsrc\tgene\t1\t100\t.\t+\t.\tID=g1;Parent=g1\n", {{"GFF011", 1, 1}}},
+      {"parent on another seqid", gene + mrna_on_chr2, {{"GFF017", 2, 1}}},
+      {"parent later on another seqid", mrna_on_chr2 + gene, {{"GFF017", 1, std::nullopt}}},
+      {"one feature on two lines", gene + gene, {}},
+      {"one ID on two seqids",
+       gene + "chr2\tsrc\tgene\t1\t100\t.\t+\t.\tID=g1\n",
+       {{"GFF012", 2, 1}}},
+      {"one ID for two types",
+       gene + "chr1\tsrc\tmRNA\t1\t100\t.\t+\t.\tID=g1\n",
+       {{"GFF012", 2, 1}}},
+      {"one ID across ###", gene + "###\n" + gene, {{"GFF012", 3, 1}}},
+      {"derived from nothing",
+       "chr1\tsrc\tgene\t1\t100\t.\t+\t.\tID=g2;Derives_from=x\n",
+       {{"GFF011", 1, std::nullopt}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(rows(lint_gff3(c.records)), c.expected);
+  }
+}
+
+TEST(GffLinterTest, AttributesVersionAndRegions) {
+  const std::string record = "chr1\tsrc\tgene\t1\t100\t.\t+\t.\t";
+  struct Case {
+    std::string name;
+    std::string file;
+    std::vector<Row> expected;
+  };
+  const Case kCases[] = {
+      {"no version line", record + "ID=g1\n", {{"GFF009", 1, 1}}},
+      {"version 2", "##gff-version 2\n" + record + "ID=g1\n", {{"GFF009", 1, 1}}},
+      {"version 3.1.26", "##gff-version 3.1.26\n" + record + "ID=g1\n", {}},
+      {"a second version line",
+       "##gff-version 3\n" + record + "ID=g1\n##gff-version 3\n",
+       {{"GFF009", 3, 1}}},
+      {"tag without =", "##gff-version 3\n" + record + "ID=g1;Name\n", {{"GFF010", 2, 27}}},
+      {"two = in a pair", "##gff-version 3\n" + record + "Name=a=b\n", {{"GFF010", 2, 27}}},
+      {"empty value", "##gff-version 3\n" + record + "ID=\n", {{"GFF010", 2, 27}}},
+      {"repeated tag", "##gff-version 3\n" + record + "ID=a;ID=b\n", {{"GFF010", 2, 27}}},
+      {"reserved upper-case tag", "##gff-version 3\n" + record + "Gene=x\n", {{"GFF010", 2, 27}}},
+      {"Target with three entries",
+       "##gff-version 3\n" + record + "Target=t 1 5;gap_count=0\n",
+       {}},
+      {"Target range inverted",
+       "##gff-version 3\n" + record + "Target=t 5 1\n",
+       {{"GFF010", 2, 27}}},
+      {"dot beside attributes", "##gff-version 3\n" + record + ".;ID=g1\n", {{"GFF010", 2, 27}}},
+      {"feature beyond its region",
+       "##gff-version 3\n##sequence-region chr1 1 50\n" + record + "ID=g1\n",
+       {{"GFF013", 3, 1}}},
+      {"circular region",
+       "##gff-version 3\n##sequence-region chr1 1 50\n" +
+           std::string("chr1\tsrc\tregion\t1\t50\t.\t+\t.\tIs_circular=true\n") + record +
+           "ID=g1\n",
+       {}},
+      {"region declared twice",
+       "##gff-version 3\n##sequence-region chr1 1 500\n##sequence-region chr1 1 500\n",
+       {{"GFF014", 3, 1}}},
+      {"region after features",
+       "##gff-version 3\n" + record + "ID=g1\n##sequence-region chr1 1 500\n",
+       {{"GFF014", 3, 1}}},
+      {"malformed region", "##gff-version 3\n##sequence-region chr1 x 500\n", {{"GFF014", 2, 1}}},
+      {"score not a number",
+       "##gff-version 3\nchr1\tsrc\tgene\t1\t100\tx\t+\t.\tID=g1\n",
+       {{"GFF015", 2, 21}}},
+      {"empty file", "", {{"GFF009", 1, 1}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(rows(lint_gff3_file(c.file)), c.expected);
+  }
+}
+
+TEST(GffLinterTest, GtfGeneAndTranscriptIds) {
+  const std::string exon = "chr1\tsrc\texon\t1\t100\t.\t+\t.\t";
+  const std::string gene = "chr1\tsrc\tgene\t1\t100\t.\t+\t.\t";
+  struct Case {
+    std::string name;
+    std::string file;
+    std::vector<std::string> messages;
+  };
+  const Case kCases[] = {
+      {"Ensembl gene line without transcript_id", gene + "gene_id \"g1\"; gene_name \"A\";\n", {}},
+      {"exon with both", exon + "gene_id \"g1\"; transcript_id \"t1\"; exon_number 1;\n", {}},
+      {"no gene_id",
+       exon + "transcript_id \"t1\";\n",
+       {"GTF feature of type 'exon' has no gene_id"}},
+      {"empty gene_id",
+       exon + "gene_id \"\"; transcript_id \"t1\";\n",
+       {"GTF feature of type 'exon' has no gene_id"}},
+      {"no transcript_id",
+       exon + "gene_id \"g1\";\n",
+       {"GTF feature of type 'exon' has no transcript_id"}},
+      {"attribute without value",
+       gene + "gene_id \"g1\"; gene_name;\n",
+       {"Malformed attribute 'gene_name': it is not a key and a value"}},
+      {"gene on two strands",
+       gene + "gene_id \"g1\";\nchr1\tsrc\tgene\t1\t100\t.\t-\t.\tgene_id \"g1\";\n",
+       {"gene_id 'g1' is used again on another strand ('-')"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const FileReport report = lint_bytes(FileFormat::Gtf, c.file, {}, ".gtf");
+    std::vector<std::string> messages;
+    for (const Diagnostic& d : report.diagnostics) messages.push_back(d.message.text());
+    EXPECT_EQ(messages, c.messages);
+  }
+}
+
 TEST(GffLinterTest, FastaSectionIsCheckedAsFasta) {
   const std::string features =
       "##gff-version 3\n"

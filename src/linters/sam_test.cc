@@ -424,3 +424,114 @@ TEST(SamLinterTest, NamingStyle) {
 
 }  // namespace
 }  // namespace seqvet
+
+namespace seqvet {
+namespace {
+
+// Each of the checks the field's parser makes, on one record after a header that declares
+// chr1 (length 1000) and a read group.
+struct ParserCase {
+  std::string name;
+  std::string record;  // QNAME onwards
+  std::vector<std::string> codes;
+};
+
+const ParserCase kParserCases[] = {
+    {"clean, with optional fields of every type",
+     "r1\t99\tchr1\t100\t60\t2S2M\t=\t200\t150\tACGT\tIIII\tRG:Z:rg1\tNM:i:0\tXA:A:x\tXF:f:-1.5e3\t"
+     "XH:H:1AE3\tXB:B:s,-1,2\tXC:c:-5\tXU:C:200\tXI:I:4000000000",
+     {}},
+    {"CIGAR longer than SEQ", "r1\t0\tchr1\t100\t60\t5M\t*\t0\t0\tACGT\tIIII", {"SAM011"}},
+    {"hard clip inside", "r1\t0\tchr1\t100\t60\t2M1H2M\t*\t0\t0\tACGT\tIIII", {"SAM012"}},
+    {"soft clip inside", "r1\t0\tchr1\t100\t60\t1M2S1M\t*\t0\t0\tACGT\tIIII", {"SAM012"}},
+    {"operation too long", "r1\t0\tchr1\t100\t60\t268435456N4M\t*\t0\t0\tACGT\tIIII", {"SAM012"}},
+    {"PNEXT negative", "r1\t0\tchr1\t100\t60\t4M\t*\t-1\t0\tACGT\tIIII", {"SAM013"}},
+    {"TLEN beyond 32 bits", "r1\t0\tchr1\t100\t60\t4M\t*\t0\t2147483648\tACGT\tIIII", {"SAM014"}},
+    {"RNEXT undeclared", "r1\t0\tchr1\t100\t60\t4M\tchr2\t10\t0\tACGT\tIIII", {"SAM015"}},
+    {"field without its value", "r1\t0\tchr1\t100\t60\t4M\t*\t0\t0\tACGT\tIIII\tXX:Z", {"SAM016"}},
+    {"unknown type", "r1\t0\tchr1\t100\t60\t4M\t*\t0\t0\tACGT\tIIII\tXX:Q:1", {"SAM016"}},
+    {"16-bit type outside an array",
+     "r1\t0\tchr1\t100\t60\t4M\t*\t0\t0\tACGT\tIIII\tXX:s:1",
+     {"SAM016"}},
+    {"integer beyond 32 bits",
+     "r1\t0\tchr1\t100\t60\t4M\t*\t0\t0\tACGT\tIIII\tXX:i:4294967296",
+     {"SAM016"}},
+    {"odd hex", "r1\t0\tchr1\t100\t60\t4M\t*\t0\t0\tACGT\tIIII\tXX:H:ABC", {"SAM016"}},
+    {"float without digits after the point",
+     "r1\t0\tchr1\t100\t60\t4M\t*\t0\t0\tACGT\tIIII\tXX:f:10.",
+     {"SAM016"}},
+    {"array value out of range",
+     "r1\t0\tchr1\t100\t60\t4M\t*\t0\t0\tACGT\tIIII\tXX:B:C,256",
+     {"SAM016"}},
+    {"tag of a digit first", "r1\t0\tchr1\t100\t60\t4M\t*\t0\t0\tACGT\tIIII\t0X:i:1", {"SAM016"}},
+    {"tag twice", "r1\t0\tchr1\t100\t60\t4M\t*\t0\t0\tACGT\tIIII\tXX:i:1\tXX:i:2", {"SAM017"}},
+    {"QNAME with @", "r@1\t0\tchr1\t100\t60\t4M\t*\t0\t0\tACGT\tIIII", {"SAM018"}},
+    {"empty QNAME", "\t0\tchr1\t100\t60\t4M\t*\t0\t0\tACGT\tIIII", {"SAM018"}},
+    {"SEQ with a dash", "r1\t0\tchr1\t100\t60\t4M\t*\t0\t0\tAC-T\tIIII", {"SAM019"}},
+    {"RNAME of forbidden characters",
+     "r1\t0\tx,1\t100\t60\t4M\t*\t0\t0\tACGT\tIIII",
+     {"SAM010", "SAM024"}},
+    {"POS beyond the reference", "r1\t0\tchr1\t1001\t60\t4M\t*\t0\t0\tACGT\tIIII", {"SAM025"}},
+    {"POS beyond BAM's range", "r1\t4\tchr1\t2147483648\t0\t*\t*\t0\t0\tACGT\tIIII", {"SAM027"}},
+};
+
+TEST(SamLinterTest, ChecksTheFieldsParserMakes) {
+  const std::string header = "@HD\tVN:1.6\n@SQ\tSN:chr1\tLN:1000\n@RG\tID:rg1\n";
+  for (const auto& c : kParserCases) {
+    SCOPED_TRACE(c.name);
+    const FileReport report = lint_sam_file(header + c.record + "\n");
+    std::vector<std::string> codes;
+    for (const Diagnostic& d : report.diagnostics) {
+      EXPECT_EQ(d.line_number, 4u);
+      codes.push_back(std::string(d.code()));
+    }
+    EXPECT_EQ(codes, c.codes);
+  }
+}
+
+TEST(SamLinterTest, HeaderLines) {
+  struct Case {
+    std::string name;
+    std::string header;
+    std::vector<std::string> messages;
+  };
+  const Case kCases[] = {
+      {"clean",
+       "@HD\tVN:1.6\tSO:coordinate\n@SQ\tSN:chr1\tLN:10\tM5:" + std::string(32, 'a') +
+           "\n@RG\tID:a\n@PG\tID:p\n@CO\tany text",
+       {}},
+      {"unknown record type",
+       "@XX\tID:1",
+       {"Unknown header record type '@XX' (expected @HD, @SQ, "
+        "@RG, @PG or @CO)"}},
+      {"field not TAG:VALUE", "@SQ\tSN:chr1\tLN:10\tfoo", {"Header field 'foo' is not TAG:VALUE"}},
+      {"@HD not first",
+       "@SQ\tSN:chr1\tLN:10\n@HD\tVN:1.6",
+       {"@HD must be the first line of the header, and only one"}},
+      {"@SQ without LN", "@SQ\tSN:chr1", {"@SQ header line lacks the required LN tag"}},
+      {"@RG without ID", "@RG\tSM:x", {"@RG header line lacks the required ID tag"}},
+      {"LN zero",
+       "@SQ\tSN:chr1\tLN:0",
+       {"Invalid value '0' for header tag LN (expected an integer from 1 to 2147483647)"}},
+      {"version without minor",
+       "@HD\tVN:1",
+       {"Invalid value '1' for header tag VN (expected a version such as 1.6)"}},
+      {"duplicated SN",
+       "@SQ\tSN:chr1\tLN:10\n@SQ\tSN:chr1\tLN:10",
+       {"Duplicate @SQ SN 'chr1' in the header"}},
+      {"duplicated read group", "@RG\tID:a\n@RG\tID:a", {"Duplicate @RG ID 'a' in the header"}},
+      {"reference name with a comma",
+       "@SQ\tSN:x,1\tLN:10",
+       {"Invalid reference name 'x,1' in @SQ SN"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const FileReport report = lint_sam_file(c.header + "\n");
+    std::vector<std::string> messages;
+    for (const Diagnostic& d : report.diagnostics) messages.push_back(d.message.text());
+    EXPECT_EQ(messages, c.messages);
+  }
+}
+
+}  // namespace
+}  // namespace seqvet

@@ -305,6 +305,7 @@ bool VcfBodyChecker::known_clean(std::string_view line, const TabOffsets<7>& tab
     while (p != end) {
       ++p;  // the TAB before a sample column
       ++columns;
+      if (p == end) return false;  // an empty last column
       std::size_t key = 0;
       std::uint32_t ploidy = 0;
       for (;;) {
@@ -647,6 +648,17 @@ void VcfBodyChecker::check_samples(LintContext& ctx, std::string_view line,
   for (std::size_t sample = 0;; ++sample) {
     const Split column = split_at(rest, '\t');
     rest = column.rest;
+    if (column.head.empty() && !column.found) [[unlikely]] {
+      // An empty last column (a line that ends in a TAB) is one VCF readers do not count;
+      // within the line, an empty column is a sample whose values are all zero-length.
+      ctx.add({.rule = rule("VCF011"),
+               .severity = Severity::Error,
+               .col = col,
+               .content = line,
+               .help = "Write '.' for a sample without values"},
+              "The column of sample '{}' is empty", sample_name(sample));
+      return;
+    }
     std::uint32_t ploidy = 0;
     std::string_view values = column.head;
     for (std::size_t key = 0;; ++key) {

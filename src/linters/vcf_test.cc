@@ -390,6 +390,7 @@ const BodyCase kBodyCases[] = {
      {}},
     {"fewer sample columns", "chr1\t10\t.\tA\tG\t50\tPASS\t.\tGT\t0/1", {"VCF011"}},
     {"more sample columns", "chr1\t10\t.\tA\tG\t50\tPASS\t.\tGT\t0/1\t0/1\t0/0", {"VCF011"}},
+    {"empty sample column", "chr1\t10\t.\tA\tG\t50\tPASS\t.\tAD\t1,2\t", {"VCF011"}},
     {"more values than keys", "chr1\t10\t.\tA\tG\t50\tPASS\t.\tGT\t0/1:5\t0/1", {"VCF012"}},
     {"genotype not a genotype", "chr1\t10\t.\tA\tG\t50\tPASS\t.\tGT\tA/1\t0/1", {"VCF013"}},
     {"genotype beyond the alleles", "chr1\t10\t.\tA\tG\t50\tPASS\t.\tGT\t0/2\t0/1", {"VCF013"}},

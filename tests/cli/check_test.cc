@@ -440,7 +440,7 @@ TEST(CheckCliTest, SelectedRulesAloneAreReportedAndCounted) {
     EXPECT_EQ(unknown.err,
               std::string(option) +
                   ": 'VCF099' is not a rule code or a prefix of one; valid codes: VCF001-VCF027, "
-                  "FQ001-FQ006, FA001-FA008, BED001-BED010, GFF001-GFF018, SAM001-SAM028, "
+                  "FQ001-FQ006, FA001-FA009, BED001-BED010, GFF001-GFF018, SAM001-SAM028, "
                   "GLB001-GLB005 (a prefix such as BED or GLB00 selects every code it begins; "
                   "`seqvet rules` lists them)\nRun with --help for more information.\n");
   }

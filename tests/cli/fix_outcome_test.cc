@@ -298,13 +298,13 @@ TEST(FixOutcomeTest, StandardErrorColourFollowsStandardError) {
   TempDir dir;
   const std::string err_file = (dir.path() / "err.txt").string();
   const std::string out_file = (dir.path() / "out.txt").string();
-  const std::string shown =
-      run_with_terminal({"check", "nope.vcf"}, dir.path(), {.stderr_file = err_file});
+  const std::string shown = run_with_terminal({"check", "nope.vcf"}, dir.path(),
+                                              {.stdout_file = "", .stderr_file = err_file});
   EXPECT_EQ(shown, "");
   EXPECT_EQ(dir.read("err.txt"), "Error: Failed to check files: path 'nope.vcf' does not exist\n");
 
-  const std::string on_terminal =
-      run_with_terminal({"check", "nope.vcf"}, dir.path(), {.stdout_file = out_file});
+  const std::string on_terminal = run_with_terminal({"check", "nope.vcf"}, dir.path(),
+                                                    {.stdout_file = out_file, .stderr_file = ""});
   EXPECT_EQ(on_terminal,
             "\x1b[1;31mError:\x1b[0m Failed to check files: path 'nope.vcf' does not exist\n");
 }

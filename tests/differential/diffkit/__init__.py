@@ -1,0 +1,1 @@
+"""Generators, mutators and oracles for the field-agreement differential test."""
