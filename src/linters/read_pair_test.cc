@@ -25,7 +25,7 @@ std::string fastq(const std::vector<std::string>& names, const std::string& mark
 std::vector<std::string> names(int count, int skip = -1) {
   std::vector<std::string> out;
   for (int i = 0; i < count; ++i) {
-    if (i != skip) out.push_back("r" + std::to_string(i));
+    if (i != skip) out.push_back(std::string(1, 'r').append(std::to_string(i)));
   }
   return out;
 }

@@ -47,7 +47,7 @@ TEST(RuleIndexTest, PlainListingShape) {
   // A non-fixable entry ends in the single space before the missing marker.
   EXPECT_EQ(lines[5], "VCF002  VCF       Malformed or missing #CHROM header ");
   // Five-character codes make their row one column narrower.
-  EXPECT_EQ(lines[2 + 3 * 27], "FQ001  FASTQ     Line 1 does not start with '@' ");
+  EXPECT_EQ(lines[2 + 3 * 31], "FQ001  FASTQ     Line 1 does not start with '@' ");
   EXPECT_EQ(lines[2 + 3 * (rules - 2)], "GLB004  ALL       Unknown or unsupported file format ");
   EXPECT_EQ(lines.back(), "");
   EXPECT_EQ(text.substr(text.size() - 2), "\n\n");

@@ -116,7 +116,9 @@ TEST(ReferenceTest, RefBasesAsBcftoolsNormCheckRefDecides) {
     const bool seqvet_refuses = codes.contains(file) && codes.at(file).contains("VCF031");
     EXPECT_EQ(status != 0, mutated[k]);
     EXPECT_EQ(seqvet_refuses, status != 0);
-    if (codes.contains(file)) EXPECT_EQ(codes.at(file), std::set<std::string>{"VCF031"});
+    if (codes.contains(file)) {
+      EXPECT_EQ(codes.at(file), std::set<std::string>{"VCF031"});
+    }
     refused += status != 0;
   }
   EXPECT_GT(refused, kCases / 2);
@@ -214,8 +216,9 @@ TEST(ReferenceTest, CramDecodedWithTheReferenceGivenAsSamtoolsViewDoes) {
     for (std::size_t pos = 1; pos + 50 < bases.size(); pos += 97) {
       std::string read = bases.substr(pos - 1, 50);
       std::transform(read.begin(), read.end(), read.begin(), ::toupper);
-      sam += "r" + std::to_string(pos) + name + "\t0\t" + name + "\t" + std::to_string(pos) +
-             "\t60\t50M\t*\t0\t0\t" + read + "\t" + std::string(50, 'I') + "\n";
+      sam += std::string(1, 'r').append(std::to_string(pos)) + name + "\t0\t" + name + "\t" +
+             std::to_string(pos) + "\t60\t50M\t*\t0\t0\t" + read + "\t" + std::string(50, 'I') +
+             "\n";
     }
   }
   dir.write("in.sam", sam);
