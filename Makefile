@@ -5,7 +5,8 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libcli11-dev libfmt-dev libisal-dev isal zlib1g-dev \
             libicu-dev libgtest-dev gzip python3 bsdutils \
-            libhts-dev tabix bcftools samtools acl genometools bedtools
+            libhts-dev tabix bcftools samtools acl genometools bedtools libtomlplusplus-dev \
+            bash-completion python3-jsonschema pre-commit git
 
 .PHONY: run test build deps clean bench bench-binary test-sanitize fuzz test-workflow check-format install
 PREFIX ?= /usr/local
@@ -35,7 +36,7 @@ run: deps
 # Installs the binary, the man page and the bash completion under $(DESTDIR)$(PREFIX).
 install: deps
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target seqvet
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target seqvet seqvet_docs
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 test: build

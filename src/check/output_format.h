@@ -7,8 +7,8 @@
 
 namespace seqvet {
 
-// How a check run prints its report: --output-format text|compact|json.
-enum class OutputFormat { Text, Compact, Json };
+// How a check run prints its report: --output-format text|compact|json|sarif|github.
+enum class OutputFormat { Text, Compact, Json, Sarif, Github };
 
 struct OutputFormatInfo {
   OutputFormat value;
@@ -20,6 +20,8 @@ inline constexpr std::array kOutputFormats = {
     OutputFormatInfo{OutputFormat::Text, "text"},
     OutputFormatInfo{OutputFormat::Compact, "compact"},
     OutputFormatInfo{OutputFormat::Json, "json"},
+    OutputFormatInfo{OutputFormat::Sarif, "sarif"},
+    OutputFormatInfo{OutputFormat::Github, "github"},
 };
 static_assert(rows_follow_enumeration(kOutputFormats));
 

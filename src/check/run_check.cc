@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "check/parallel_map.h"
+#include "check/path_rules.h"
 #include "check/progress.h"
 #include "check/read_pairs.h"
 #include "format/lint_file.h"
@@ -141,10 +142,19 @@ std::expected<CheckSummary, CheckError> run_check(const std::vector<std::string>
     const InputPath& path = (*paths)[i];
     InputOptions file_input = input;
     if (progress) file_input.bytes_read = progress->bytes_counter(i);
+    // A configuration may narrow the rules of some files.
+    std::optional<CheckOptions> narrowed;
+    if (!options.per_path.empty()) {
+      narrowed = options;
+      narrowed->rules = rules_for_path(path.path, options);
+    }
+    const CheckOptions& file_options = narrowed ? *narrowed : options;
     auto report = [&] {
-      if (path.open_error) return unreadable_file_report(path.path, *path.open_error, options);
-      if (path.standard_input) return check_standard_input(path.path, options, file_input);
-      return check_file(path.path, options, file_input, pair);
+      if (path.open_error) {
+        return unreadable_file_report(path.path, *path.open_error, file_options);
+      }
+      if (path.standard_input) return check_standard_input(path.path, file_options, file_input);
+      return check_file(path.path, file_options, file_input, pair);
     }();
     // A file not linted as FASTQ leaves its mate to be checked alone.
     if (pair != nullptr) pair->finish_unused();

@@ -52,7 +52,7 @@ TEST(CommandLineTest, CheckDefaultsAndOptions) {
   EXPECT_FALSE(check->options.format);
   EXPECT_FALSE(check->options.chr_style);
   EXPECT_FALSE(check->options.quiet);
-  EXPECT_EQ(check->output_format, OutputFormat::Text);
+  EXPECT_EQ(check->report.format, OutputFormat::Text);
 
   auto all = parse({"check", "b.vcf", "-f", "gtf", "--chr-style", "ensembl", "--max-errors", "+7",
                     "--output-format", "json", "-q", "dir"});
@@ -63,10 +63,10 @@ TEST(CommandLineTest, CheckDefaultsAndOptions) {
   EXPECT_EQ(check->options.format, FileFormat::Gtf);
   EXPECT_EQ(check->options.chr_style, ChrStyle::Ensembl);
   EXPECT_TRUE(check->options.quiet);
-  EXPECT_EQ(check->output_format, OutputFormat::Json);
+  EXPECT_EQ(check->report.format, OutputFormat::Json);
   EXPECT_EQ(check->options.rules, RuleSelection());
   EXPECT_EQ(check->options.threads, 0u);
-  EXPECT_FALSE(check->strict);
+  EXPECT_FALSE(check->report.strict);
 
   auto chosen = parse({"check", "--select", "VCF,BED", "--select", "GLB00", "--ignore", "VCF004",
                        "--strict", "-j", "3", "a.vcf", "-"});
@@ -75,7 +75,7 @@ TEST(CommandLineTest, CheckDefaultsAndOptions) {
   EXPECT_EQ(check->files, (std::vector<std::string>{"a.vcf", "-"}));
   EXPECT_EQ(check->options.rules, *RuleSelection::from_lists({"VCF", "BED", "GLB00"}, {"VCF004"}));
   EXPECT_EQ(check->options.threads, 3u);
-  EXPECT_TRUE(check->strict);
+  EXPECT_TRUE(check->report.strict);
 }
 
 TEST(CommandLineTest, HelpNamesEachPositionalOnce) {
@@ -150,15 +150,15 @@ TEST(CommandLineTest, NamedValuesMapToTheirRows) {
     const std::string name(row.cli_name);
     SCOPED_TRACE(name);
     EXPECT_EQ(parsed_as<CheckCommand>(parse({"check", "--output-format", name.c_str(), "a"}))
-                  .output_format,
+                  .report.format,
               row.value);
   }
 }
 
 // The installed bash completion offers the names the command line accepts.
 TEST(CommandLineTest, BashCompletionOffersEveryName) {
-  std::ifstream file(std::string(SEQVET_SOURCE_DIR) + "/doc/seqvet.bash");
-  ASSERT_TRUE(file) << "doc/seqvet.bash";
+  std::ifstream file(std::string(SEQVET_BUILD_DIR) + "/doc/seqvet.bash");
+  ASSERT_TRUE(file) << "doc/seqvet.bash in the build directory";
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   auto offered = [&](std::string_view option) {
     const auto at = text.find(option);
@@ -216,8 +216,8 @@ TEST(CommandLineTest, UsageErrorsExitWithTwoOnStandardError) {
       {"fixx", "error: unrecognized subcommand 'fixx'; did you mean 'fix'?\n"},
       {"rule", "error: unrecognized subcommand 'rule'; did you mean 'rules'?\n"},
       {"lint",
-       "error: unrecognized subcommand 'lint'; the subcommands are check, fix, rules and "
-       "help\n"},
+       "error: unrecognized subcommand 'lint'; the subcommands are check, fix, rules, merge "
+       "and help\n"},
   };
   for (const Suggestion& s : suggestions) {
     auto parsed = parse({s.typed, "a.vcf"});

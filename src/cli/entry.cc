@@ -6,14 +6,19 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 
+#include "check/merge_reports.h"
 #include "check/print_check_report.h"
 #include "check/run_check.h"
+#include "cli/check_config.h"
 #include "cli/command_line.h"
+#include "cli/report_file.h"
 #include "fixer/fix_summary.h"
 #include "fixer/run_fix.h"
 #include "output/escape_controls.h"
 #include "output/style.h"
+#include "rules/rule_explanation.h"
 #include "rules/rule_index.h"
 #include "utils/path_text.h"
 
@@ -51,7 +56,15 @@ std::string no_files_note(const std::vector<std::string>& directories) {
   return fmt::format("Note: no file of a recognised format was found under {}\n", names);
 }
 
-int run_check_command(const CheckCommand& command) {
+int run_check_command(const CheckCommand& typed) {
+  std::error_code error;
+  auto configured = with_config_file(typed, std::filesystem::current_path(error).string());
+  if (!configured) {
+    // A configuration the run cannot use is a usage error, as a bad option is.
+    write_stderr(fmt::format("error: {}\n", configured.error().text));
+    return 2;
+  }
+  const CheckCommand& command = *configured;
   CheckOptions options = command.options;
   // Feedback on a long run, only for a person watching: never into a log or a pipe.
   options.progress = !options.quiet && ::isatty(STDERR_FILENO) == 1;
@@ -66,8 +79,7 @@ int run_check_command(const CheckCommand& command) {
     // a pipeline would otherwise pass unnoticed.
     write_stderr(no_files_note(command.files));
   }
-  auto status =
-      print_check_report(*summary, command.output_format, command.options.quiet, command.strict);
+  auto status = print_check_report(*summary, command.report);
   if (!status) {
     write_stderr(fmt::format("{} Failed to write report: {}\n", error_label(),
                              stderr_text(status.error().text)));
@@ -100,13 +112,31 @@ int run_fix_command(const FixCommand& command) {
   return 0;
 }
 
-int run_rules_command() {
-  auto printed = print_rule_index(stdout);
+int run_rules_command(const RulesCommand& command) {
+  auto printed = command.explain.empty() ? print_rule_index(stdout)
+                                         : print_rule_explanations(stdout, command.explain);
   if (!printed) {
     write_stderr(fmt::format("Error printing rules: {}\n", printed.error().text));
     return 1;
   }
   return 0;
+}
+
+int run_merge_command(const MergeCommand& command) {
+  auto merged = merge_json_reports(command.reports);
+  if (!merged) {
+    write_stderr(fmt::format("{} Failed to merge reports: {}\n", paint("Error:", kBoldRed),
+                             merged.error().text));
+    return 1;
+  }
+  auto status = command.output ? write_report_file(*command.output, *merged, command.report)
+                               : print_check_report(*merged, command.report);
+  if (!status) {
+    write_stderr(fmt::format("{} Failed to write report: {}\n", paint("Error:", kBoldRed),
+                             status.error().text));
+    return 1;
+  }
+  return *status;
 }
 
 }  // namespace
@@ -125,7 +155,8 @@ int run_entry(int argc, char** argv) {
     }
     if (auto* check = std::get_if<CheckCommand>(&parsed)) return run_check_command(*check);
     if (auto* fix = std::get_if<FixCommand>(&parsed)) return run_fix_command(*fix);
-    return run_rules_command();
+    if (auto* merge = std::get_if<MergeCommand>(&parsed)) return run_merge_command(*merge);
+    return run_rules_command(std::get<RulesCommand>(parsed));
   } catch (const std::exception& e) {
     write_stderr(fmt::format("{} {}\n", error_label(), stderr_text(e.what())));
     return 1;

@@ -81,6 +81,14 @@ class RuleSelection {
 
   bool operator==(const RuleSelection&) const = default;
 
+  // The rules that both selections allow.
+  RuleSelection operator&(const RuleSelection& other) const {
+    RuleSelection both;
+    both.bits_ = bits_ & other.bits_;
+    both.all_ = both.bits_.all();
+    return both;
+  }
+
  private:
   RuleBits bits_ = RuleBits().set();
   bool all_ = true;  // every bit set: the common case answers without an index

@@ -13,6 +13,15 @@
 
 namespace seqvet {
 
+// Rules narrowed for some files (a [[per-path]] section of a configuration file): a file whose path
+// below `base` matches `glob` (gitignore-like, as --exclude), or lies in a directory that does, is
+// checked only for the rules that both the run's selection and `rules` allow.
+struct PathRules {
+  std::string base;  // an absolute directory
+  std::string glob;
+  RuleSelection rules;
+};
+
 // The options of one check run, shared read-only by every worker.
 struct CheckOptions {
   std::uint64_t max_errors = 50;
@@ -33,6 +42,7 @@ struct CheckOptions {
   // and named with --pairs.
   bool pairs_by_name = true;
   std::vector<std::pair<std::string, std::string>> pairs;
+  std::vector<PathRules> per_path;
 };
 
 }  // namespace seqvet

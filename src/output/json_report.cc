@@ -5,26 +5,15 @@
 #include "diagnostics/file_format.h"
 #include "diagnostics/severity.h"
 #include "output/json_writer.h"
-#include "output/write_all.h"
-#include "utils/utf8.h"
+#include "output/write_in_pieces.h"
 
 namespace seqvet {
 namespace {
 
-// Paths are raw bytes, and linters only store valid UTF-8 in messages and line contents; invalid
-// sequences are replaced so that the document stays valid JSON.
-void text_member(JsonWriter& writer, std::string_view key, std::string_view text) {
-  if (is_valid_utf8(text)) {
-    writer.string_member(key, text);
-  } else {
-    writer.string_member(key, utf8_lossy(text));
-  }
-}
-
 void optional_text_member(JsonWriter& writer, std::string_view key,
                           const std::optional<std::string_view>& text) {
   if (text) {
-    text_member(writer, key, *text);
+    writer.text_member(key, *text);
   } else {
     writer.null_member(key);
   }
@@ -33,12 +22,12 @@ void optional_text_member(JsonWriter& writer, std::string_view key,
 // `message` is scratch space for the diagnostic's message text.
 void write_diagnostic(JsonWriter& writer, const Diagnostic& diagnostic, std::string& message) {
   writer.begin_object();
-  text_member(writer, "code", diagnostic.code());
+  writer.text_member("code", diagnostic.code());
   writer.string_member("severity", diagnostic.severity == Severity::Error ? "Error" : "Warning");
   message.clear();
   diagnostic.message.append_to(message);
-  text_member(writer, "message", message);
-  text_member(writer, "file_path", diagnostic.file_path);
+  writer.text_member("message", message);
+  writer.text_member("file_path", diagnostic.file_path);
   writer.uint_member("line_number", diagnostic.line_number);
   if (diagnostic.col_number) {
     writer.uint_member("col_number", *diagnostic.col_number);
@@ -50,9 +39,6 @@ void write_diagnostic(JsonWriter& writer, const Diagnostic& diagnostic, std::str
   writer.bool_member("auto_fixable", diagnostic.auto_fixable());
   writer.end_object();
 }
-
-// The document is handed on in pieces of about this size as it is rendered.
-constexpr std::size_t kPieceSize = 64 * 1024;
 
 // Renders the document into `out`. Whenever `out` holds a piece's worth, `hand_on(out)` takes it
 // (and empties `out`); when it returns false, rendering stops and this returns false.
@@ -67,7 +53,7 @@ bool render(const CheckSummary& summary, std::string& out, HandOn&& hand_on) {
   writer.begin_array("file_reports");
   for (const FileReport& report : summary.file_reports) {
     writer.begin_object();
-    text_member(writer, "path", report.path);
+    writer.text_member("path", report.path);
     if (report.format) {
       writer.string_member("format", format_display_name(*report.format));
     } else {
@@ -101,16 +87,8 @@ std::string render_json_report(const CheckSummary& summary) {
 }
 
 std::expected<void, IoError> write_json_report(std::FILE* out, const CheckSummary& summary) {
-  std::string piece;
-  piece.reserve(kPieceSize + 4096);
-  std::expected<void, IoError> written;
-  const bool rendered = render(summary, piece, [&](std::string& text) {
-    written = write_all(out, text);
-    text.clear();
-    return written.has_value();
-  });
-  if (!rendered) return written;
-  return write_all(out, piece);
+  return write_in_pieces(
+      out, [&](std::string& text, auto&& hand_on) { return render(summary, text, hand_on); });
 }
 
 }  // namespace seqvet

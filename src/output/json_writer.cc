@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "output/json_double.h"
+#include "utils/utf8.h"
 
 namespace seqvet {
 
@@ -97,6 +98,14 @@ void JsonWriter::end_array() { end_container(']'); }
 void JsonWriter::string_member(std::string_view key, std::string_view value) {
   start_value(key, true);
   append_json_string(out_, value);
+}
+
+void JsonWriter::text_member(std::string_view key, std::string_view text) {
+  if (is_valid_utf8(text)) {
+    string_member(key, text);
+  } else {
+    string_member(key, utf8_lossy(text));
+  }
 }
 
 void JsonWriter::uint_member(std::string_view key, std::uint64_t value) {

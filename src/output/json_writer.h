@@ -24,6 +24,9 @@ class JsonWriter {
   void end_array();
 
   void string_member(std::string_view key, std::string_view value);
+  // A member whose text may hold bytes that are not UTF-8 (paths are raw bytes): each invalid
+  // sequence is written as U+FFFD, as the text reports show it, so the document stays valid JSON.
+  void text_member(std::string_view key, std::string_view text);
   void uint_member(std::string_view key, std::uint64_t value);
   void bool_member(std::string_view key, bool value);
   void double_member(std::string_view key, double value);  // null when NaN or infinite

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "output/escape_controls.h"
+#include "output/severity_text.h"
 #include "output/style.h"
 #include "output/write_all.h"
 #include "utils/path_text.h"
@@ -29,8 +30,7 @@ void append_empty_gutter(std::string& out, std::size_t gutter, std::string_view 
 
 std::string text_diagnostic(const Diagnostic& diagnostic, bool color, bool escape_controls) {
   const ControlEscape escape = escape_controls ? ControlEscape::Controls : ControlEscape::None;
-  const bool is_error = diagnostic.severity == Severity::Error;
-  const Style severity_style = is_error ? kBoldRed : kBoldYellow;
+  const Style style = severity_style(diagnostic.severity);
   const std::string line_number = fmt::format("{}", diagnostic.line_number);
   // The gutter is at least three columns wide; shorter line numbers are not padded, so their bar
   // stands left of the others.
@@ -38,8 +38,8 @@ std::string text_diagnostic(const Diagnostic& diagnostic, bool color, bool escap
   const std::string bar = paint("|", kBoldBlue, color);
 
   std::string out;
-  out += paint(is_error ? "error" : "warning", severity_style, color);
-  out += paint(fmt::format("[{}]", diagnostic.code()), severity_style, color);
+  out += paint(severity_name(diagnostic.severity), style, color);
+  out += paint(fmt::format("[{}]", diagnostic.code()), style, color);
   out += ": ";
   const std::string message = diagnostic.message.text();
   if (escape_controls) {

@@ -3,14 +3,17 @@
 #include <cerrno>
 
 #include "diagnostics/rule_catalogue.h"
+#include "output/severity_text.h"
 #include "output/style.h"
 #include "output/write_all.h"
 
 namespace seqvet {
 namespace {
 
-// Labels are padded to the width of the widest one, "GFF/GTF", plus one space.
+// Labels are padded to the width of the widest one, "GFF/GTF", plus one space; severities to
+// that of "warning".
 constexpr std::size_t kLabelWidth = 8;
+constexpr std::size_t kSeverityWidth = 7;
 
 }  // namespace
 
@@ -23,6 +26,9 @@ std::string rule_index_text(bool color) {
     out += paint(rule.code, kBoldCyan, color);
     out += "  ";
     out += paint(rule.format_label, kYellow, color, kLabelWidth);
+    out += "  ";
+    out +=
+        paint(severity_name(rule.severity), severity_style(rule.severity), color, kSeverityWidth);
     out += "  ";
     out += paint(rule.title, kBold, color);
     out += ' ';

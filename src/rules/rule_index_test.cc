@@ -45,10 +45,12 @@ TEST(RuleIndexTest, PlainListingShape) {
   EXPECT_EQ(lines[0], "SeqVet Rule Index");
   EXPECT_EQ(lines[1], "");
   // A non-fixable entry ends in the single space before the missing marker.
-  EXPECT_EQ(lines[5], "VCF002  VCF       Malformed or missing #CHROM header ");
+  EXPECT_EQ(lines[5], "VCF002  VCF       error    Malformed or missing #CHROM header ");
   // Five-character codes make their row one column narrower.
-  EXPECT_EQ(lines[2 + 3 * 31], "FQ001  FASTQ     Line 1 does not start with '@' ");
-  EXPECT_EQ(lines[2 + 3 * (rules - 2)], "GLB004  ALL       Unknown or unsupported file format ");
+  EXPECT_EQ(lines[2 + 3 * 31], "FQ001  FASTQ     error    Line 1 does not start with '@' ");
+  // The severity column is as wide as "warning".
+  EXPECT_EQ(lines[2 + 3 * (rules - 2)],
+            "GLB004  ALL       warning  Unknown or unsupported file format ");
   EXPECT_EQ(lines.back(), "");
   EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
 }

@@ -32,7 +32,7 @@ TEST(CommandLineCliTest, HelpAndVersionGoToStandardOutput) {
       {{"help"}, "rules"},
       {{"help", "fix"}, "Do not convert CRLF line endings"},
       {{"check", "--help"}, "Maximum errors to display per file before stopping (default: 50)"},
-      {{"check", "-h"}, "{text,compact,json}"},
+      {{"check", "-h"}, "{text,compact,json,sarif,github}"},
       {{"fix", "-h"}, "Modify file in-place atomically"},
       {{"-V"}, "seqvet 0.2.0"},
       {{"--version"}, "seqvet 0.2.0"},
@@ -88,7 +88,7 @@ TEST(CommandLineCliTest, InstallLaysOutBinaryManPageAndCompletion) {
       run_script(dir, std::string("DESTDIR=\"$PWD/root\" cmake --install '") + SEQVET_BUILD_DIR +
                           "' --prefix /opt/sv >/dev/null\n"
                           "find root -type f | sort\n"
-                          "root/opt/sv/bin/seqvet --version\n"
+                          "root/opt/sv/bin/seqvet --version | head -1\n"
                           "bash -n root/opt/sv/share/bash-completion/completions/seqvet\n");
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out,
@@ -96,7 +96,56 @@ TEST(CommandLineCliTest, InstallLaysOutBinaryManPageAndCompletion) {
             "root/opt/sv/share/bash-completion/completions/seqvet\n"
             "root/opt/sv/share/man/man1/seqvet.1\n"
             "seqvet 0.2.0\n");
-  EXPECT_EQ(dir.read("root/opt/sv/share/man/man1/seqvet.1").rfind(".TH SEQVET 1", 0), 0u);
+  const std::string man = dir.read("root/opt/sv/share/man/man1/seqvet.1");
+  EXPECT_NE(man.find("\n.TH SEQVET 1"), std::string::npos);
+  // The man page lists every rule, made from the catalogue.
+  EXPECT_NE(man.find(".B VCF001\nInconsistent delimiter (spaces detected instead of tabs) (error; "
+                     "fixable)\n"),
+            std::string::npos);
+  EXPECT_NE(man.find(".B GLB004\nUnknown or unsupported file format (warning)\n"),
+            std::string::npos);
+  // No placeholder of the template is left unfilled.
+  for (std::size_t at = man.find('@'); at != std::string::npos; at = man.find('@', at + 1)) {
+    const std::size_t end = man.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_", at + 1);
+    EXPECT_FALSE(end != std::string::npos && end > at + 1 && man[end] == '@')
+        << man.substr(at, end - at + 1);
+  }
+}
+
+// What the bash completion offers, asked of bash with the bash-completion package as a shell
+// does on TAB.
+TEST(CommandLineCliTest, BashCompletionOffersRuleCodesAndOptions) {
+  TempDir dir;
+  dir.write("complete.sh", std::string(". /usr/share/bash-completion/bash_completion\n. '") +
+                               SEQVET_BUILD_DIR +
+                               "/doc/seqvet.bash'\n"
+                               "complete_words() {\n"
+                               "  COMP_WORDS=(\"$@\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                               "  COMP_LINE=\"$*\"; COMP_POINT=${#COMP_LINE}\n"
+                               "  COMPREPLY=(); _seqvet; echo \"${COMPREPLY[*]}\"\n"
+                               "}\n");
+  struct Case {
+    std::string words;
+    std::string offered;
+  };
+  const Case cases[] = {
+      {"seqvet check --select VCF00",
+       "VCF001 VCF002 VCF003 VCF004 VCF005 VCF006 VCF007 VCF008 VCF009"},
+      // The last item of a comma-separated list is completed.
+      {"seqvet check --ignore FQ001,FA00",
+       "FQ001,FA001 FQ001,FA002 FQ001,FA003 FQ001,FA004 FQ001,FA005 FQ001,FA006 FQ001,FA007 "
+       "FQ001,FA008 FQ001,FA009"},
+      {"seqvet rules GLB", "GLB GLB001 GLB002 GLB003 GLB004 GLB005"},
+      {"seqvet check --output-format ''", "text compact json sarif github"},
+      {"seqvet check --st", "--strict --statistics"},
+      {"seqvet me", "merge"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    const auto result = run_script(dir, ". ./complete.sh && complete_words " + c.words, "bash");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, c.offered + "\n") << result.err;
+  }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
     test_workflow.py SEQVET      (from the repository root; needs snakemake on PATH)
 
 Every case compares the merged report with seqvet's own JSON byte for byte (elapsed_seconds
-aside) and the workflow's exit status with seqvet's exit policy.
+aside) and the workflow's exit status with seqvet's exit policy; others hold what the workflow
+names, logs and says.
 """
 
 import gzip
@@ -19,7 +20,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-SNAKEFILE = os.path.join(HERE, "Snakefile")
+SNAKEFILE = os.path.join(HERE, "workflow", "Snakefile")
 ELAPSED = re.compile(r'^  "elapsed_seconds": (null|-?\d+\.\d+|-?\d(\.\d+)?e[+-]\d+)\n}\n\Z', re.M)
 
 failures = []
@@ -30,15 +31,21 @@ def fail(case, message):
     print(f"FAIL {case}: {message}", file=sys.stderr)
 
 
+last_output = ""
+
+
 def snakemake(work, *arguments, target=None):
-    """Runs the workflow in WORK; returns its exit status (its log is kept in WORK)."""
+    """Runs the workflow in WORK; returns its exit status (its output is kept in last_output and
+    in WORK/snakemake.log)."""
+    global last_output
     command = ["snakemake", "-s", SNAKEFILE, "--cores", "2"]
     command += [target] if target else []
     command += ["--config", f"seqvet={SEQVET}", *arguments]
+    result = subprocess.run(command, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    last_output = result.stdout.decode("utf-8", "replace")
     with open(os.path.join(work, "snakemake.log"), "ab") as log:
-        log.write(f"$ {' '.join(command)}\n".encode())
-        log.flush()
-        return subprocess.run(command, cwd=work, stdout=log, stderr=subprocess.STDOUT).returncode
+        log.write(f"$ {' '.join(command)}\n".encode() + result.stdout)
+    return result.returncode
 
 
 def seqvet(work, *arguments):
@@ -69,8 +76,17 @@ def compare(case, work, arguments, config, strict=False):
         fail(case, "the merged report does not end in a well-formed elapsed_seconds member")
     elif without_elapsed(merged) != without_elapsed(expected):
         fail(case, f"merged report differs from seqvet check {' '.join(arguments)}: diff {report}")
-    warnings = re.search(rb'^  "total_warnings": (\d+),$', expected, re.M)
-    should_fail = expected_status != 0 or (strict and int(warnings.group(1)) > 0)
+    counts = [int(re.search(rb'^  "' + key + rb'": (\d+),$', expected, re.M).group(1))
+              for key in (b"files_checked", b"total_errors", b"total_warnings")]
+    should_fail = expected_status != 0 or (strict and counts[2] > 0)
+    # The run ends saying where the report is and what it holds.
+    plural = lambda count, word: f"{count} {word}{'' if count == 1 else 's'}"
+    summary = (f"seqvet: {plural(counts[0], 'file')} checked: {plural(counts[1], 'error')}, "
+               f"{plural(counts[2], 'warning')}; the report is in {os.path.abspath(report)}")
+    # (Snakemake's own last line names its log.)
+    lines = [line for line in last_output.splitlines() if not line.startswith("Complete log")]
+    if lines[-1:] != [summary]:
+        fail(case, f"the run does not end with: {summary}")
     if (status != 0) != should_fail:
         fail(case, f"workflow status {status}, but seqvet says {'fail' if should_fail else 'pass'}")
     return expected
@@ -124,32 +140,35 @@ def tree_hashes(root):
     return hashes
 
 
-def check_fix(work):
+def check_fix(work, sort):
     """The fix target writes, beside each file with a repairable finding, what `seqvet fix`
-    writes, touches nothing else, and does not repair its own copies on the next run."""
-    case = "fix"
-    shutil.copytree(os.path.join(ROOT, "examples"), f"{work}/fixme")
-    write(f"{work}/fixme/sub/crlf.fa.gz", gzip.compress(b">s\r\nACGT\r\n"))
-    before = tree_hashes(f"{work}/fixme")
-    config = ["input=fixme", f"report={work}/fix-check.json"]
+    writes (with sort=true what `seqvet fix --sort` writes), touches nothing else, and does not
+    repair its own copies on the next run."""
+    case = "fix-sort" if sort else "fix"
+    tree = f"{work}/{case}"
+    shutil.copytree(os.path.join(ROOT, "examples"), tree)
+    write(f"{tree}/sub/crlf.fa.gz", gzip.compress(b">s\r\nACGT\r\n"))
+    before = tree_hashes(tree)
+    options = ["--sort"] if sort else []
+    config = [f"input={case}", f"report={work}/{case}-check.json", f"sort={str(sort).lower()}"]
     for attempt in ("first", "second"):
         if snakemake(work, *config, target="fix") != 0:
             return fail(case, f"{attempt} run failed; see {work}/snakemake.log")
-    after = tree_hashes(f"{work}/fixme")
+    after = tree_hashes(tree)
     for name, digest in before.items():
         if after.get(name) != digest:
             fail(case, f"{name} changed")
     expected_copies = set()
     for name in before:
-        status, report = seqvet(work, f"fixme/{name}")
+        status, report = seqvet(work, f"{case}/{name}")
         if b'"auto_fixable": true' not in report or name.endswith(".sam"):
             continue
         stem, dot, extension = name.rpartition(".")
         copy = f"{stem}.fixed.{extension}"
         expected_copies.add(copy)
         reference = f"{work}/reference-{extension}"
-        subprocess.run([SEQVET, "fix", "-o", reference, f"{work}/fixme/{name}"], check=True,
-                       capture_output=True)
+        subprocess.run([SEQVET, "fix", *options, "-o", reference, f"{tree}/{name}"],
+                       check=True, capture_output=True)
         with open(reference, "rb") as f:
             if after.get(copy) != hashlib.sha256(f.read()).hexdigest():
                 fail(case, f"{copy} is not what seqvet fix writes")
@@ -159,6 +178,8 @@ def check_fix(work):
     if extra:
         fail(case, f"unexpected files {sorted(extra)}")
 
+    if sort:
+        return
     # A fix that fails half way (gzip data cut short) fails the run and leaves no copy.
     data = gzip.compress(b">s\r\n" + b"ACGT\r\n" * 20000)
     write(f"{work}/fixcut/cut.fa.gz", data[:-30])
@@ -168,22 +189,62 @@ def check_fix(work):
         fail(case, f"a failed fix left {sorted(os.listdir(f'{work}/fixcut'))}")
 
 
+def check_outputs(work):
+    """Each file's report, log and benchmark are named after it; a bad setting is refused."""
+    case = "outputs"
+    # (last_output is that of the run over examples/.)
+    for piece in ["seqvet check examples/messy.vcf (threads 1, 257 MB)",
+                  "Missing output files: .seqvet-workflow/check/examples/messy.vcf.json"]:
+        if piece not in last_output:
+            fail(case, f"the jobs do not show {piece!r}")
+    for name in ["examples/messy.vcf", "examples/reads.fastq.gz"]:
+        for path in [f"check/{name}.json", f"logs/check/{name}.log",
+                     f"benchmarks/check/{name}.tsv"]:
+            if not os.path.isfile(f"{work}/.seqvet-workflow/{path}"):
+                fail(case, f"no .seqvet-workflow/{path}")
+    if not os.path.isfile(f"{work}/.seqvet-workflow/logs/merge.log"):
+        fail(case, "no log of the merge")
+    for setting, word in [("threads=0", "threads"), ("chr_style=UCSC", "chr_style"),
+                          ("strict=maybe", "strict"), ("colour=red", "colour")]:
+        if snakemake(work, "input=examples", setting) == 0:
+            fail(case, f"{setting} passed")
+        elif word not in last_output or "Error validating config" not in last_output:
+            fail(case, f"{setting} was refused without naming it: {last_output[-500:]}")
+
+
 def check_helpers():
-    """The names fix gives its copies and the way seqvet writes a time, case by case."""
-    sys.path.insert(0, HERE)
-    import seqvet_reports
+    """The names of each file's outputs and of fix's copies, and the sample sheet, case by case."""
+    sys.path.insert(0, os.path.join(HERE, "workflow", "scripts"))
+    import seqvet_workflow
 
     names = {"calls.vcf": "calls.fixed.vcf", "calls.vcf.gz": "calls.vcf.fixed.gz",
              "reads": "reads.fixed", "d.x/.hidden": "d.x/.hidden.fixed", "a.": "a.fixed",
              "t//x.bed": "t//x.fixed.bed", "/r.fa": "/r.fixed.fa"}
     for path, copy in names.items():
-        if seqvet_reports.fixed_copy_path(path) != copy:
-            fail("helpers", f"copy of {path} named {seqvet_reports.fixed_copy_path(path)}")
-    times = {0.0: "0.0", 2.0: "2.0", 0.001234: "0.001234", 1e-5: "0.00001", 1e-7: "1e-7",
-             1.5e16: "1.5e+16", 1e15: "1000000000000000.0", 123.45: "123.45", float("inf"): "null"}
-    for seconds, text in times.items():
-        if seqvet_reports.format_seconds(seconds) != text:
-            fail("helpers", f"{seconds!r} written as {seqvet_reports.format_seconds(seconds)}")
+        if seqvet_workflow.fixed_copy_path(path) != copy:
+            fail("helpers", f"copy of {path} named {seqvet_workflow.fixed_copy_path(path)}")
+    paths = ["data/a.vcf", "./data//a.vcf", "data/a b.vcf", "data/a_b.vcf", "../up/x{1}.bed",
+             "/abs/ü.fa", "-dash.vcf", "."]
+    keys = ["data/a.vcf", "data/a.vcf~2", "data/a_b.vcf", "data/a_b.vcf~2", "_up_/up/x_1_.bed",
+            "_root_/abs/ü.fa", "-dash.vcf", "_"]
+    if seqvet_workflow.file_keys(paths) != keys:
+        fail("helpers", f"keys {seqvet_workflow.file_keys(paths)}")
+    work = tempfile.mkdtemp(prefix="seqvet-sheet-")
+    try:
+        write(f"{work}/sheet.tsv", b"sample\tvcf\treads\n\ns1\ta.vcf\tr1.fq\ns2\t\tr2.fq\n")
+        sheets = {(): ["a.vcf", "r1.fq", "r2.fq"], ("reads",): ["r1.fq", "r2.fq"]}
+        for columns, expected in sheets.items():
+            got = seqvet_workflow.sample_sheet(f"{work}/sheet.tsv", columns)
+            if got != expected:
+                fail("helpers", f"sample sheet columns {columns}: {got}")
+        try:
+            seqvet_workflow.sample_sheet(f"{work}/sheet.tsv", ["bam"])
+            fail("helpers", "a missing sample sheet column passed")
+        except seqvet_workflow.WorkflowFailure as e:
+            if "no column bam" not in str(e):
+                fail("helpers", f"missing column: {e}")
+    finally:
+        shutil.rmtree(work)
 
 
 def main():
@@ -193,6 +254,7 @@ def main():
 
     shutil.copytree(os.path.join(ROOT, "examples"), f"{work}/examples")
     compare("examples", work, ["examples"], ["input=examples"])
+    check_outputs(work)
 
     make_tree(f"{work}/tree")
     expected = compare("tree", work, ["tree"], ["input=tree"])
@@ -213,13 +275,21 @@ def main():
     compare("warnings", work, ["warn"], ["input=warn"])
     compare("warnings-strict", work, ["warn"], ["input=warn"], strict=True)
 
-    # A sample sheet names files and directories like arguments of seqvet check.
+    # A sample sheet: a table whose columns name files and directories, like arguments of
+    # seqvet check.
     write(f"{work}/-lead.vcf", b"##fileformat=VCFv4.2\n")
-    sheet = ["# comment", "examples/messy.vcf", "-lead.vcf", "", "tree/names/notes.txt", "warn",
-             "examples/clean.vcf", "examples/clean.vcf"]
-    write(f"{work}/sheet.txt", "\n".join(sheet).encode() + b"\n")
-    compare("sheet", work, [line for line in sheet if line and line[0] != "#"],
-            ["samples=sheet.txt"])
+    sheet = [["sample", "calls", "other"], ["s1", "examples/messy.vcf", "-lead.vcf"],
+             ["s2", "", "tree/names/notes.txt"], ["s3", "warn", ""],
+             ["s4", "examples/clean.vcf", "examples/clean.vcf"]]
+    write(f"{work}/sheet.tsv", "".join("\t".join(row) + "\n" for row in sheet).encode())
+    compare("sheet", work, [cell for row in sheet[1:] for cell in row[1:] if cell],
+            ["samples=sheet.tsv"])
+    # With sample_columns, only those; with input besides, both.
+    compare("sheet-columns", work, ["examples/messy.vcf", "examples/clean.vcf", "warn"],
+            ["samples=sheet.tsv", "sample_columns=[calls]"])
+    write(f"{work}/dir0/x.bed", b"chr1\t5\t2\n")
+    compare("sheet-and-input", work, ["examples/messy.vcf", "examples/clean.vcf", "warn", "dir0"],
+            ["samples=sheet.tsv", "sample_columns=[calls]", "input=dir0"])
 
     # No file: a report of none, as seqvet gives.
     os.makedirs(f"{work}/empty/sub")
@@ -231,7 +301,8 @@ def main():
     if os.path.exists(f"{work}/missing.json"):
         fail("missing", "a report was written for a missing input")
 
-    check_fix(work)
+    check_fix(work, sort=False)
+    check_fix(work, sort=True)
 
     print(f"workflow tests: {len(failures)} failures, {time.monotonic() - started:.1f} s")
     if failures:

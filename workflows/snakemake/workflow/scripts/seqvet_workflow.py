@@ -1,19 +1,17 @@
 #!/usr/bin/env python3
 """Helpers of the seqvet Snakemake workflow (Python standard library only).
 
-The Snakefile imports it to list the input files; its jobs run it as a program:
-  seqvet_reports.py merge LISTING REPORT_DIR OUT.json   one report over all files, as seqvet's
-  seqvet_reports.py verdict [--strict] REPORT.json      exit 1 when the report has errors
-  seqvet_reports.py fix [--seqvet S] [--chr-style C] -- CHECK.json FILE RECORD
+The Snakefile imports it to list the input files and name their outputs; the fix jobs run it:
+  seqvet_workflow.py fix [--seqvet S] [--chr-style C] [--sort] -- CHECK.json FILE RECORD
 """
 
 import argparse
 import contextlib
-import decimal
+import csv
 import hashlib
 import json
-import math
 import os
+import re
 import secrets
 import signal
 import subprocess
@@ -37,9 +35,56 @@ def read_report(path):
         return _decode(f.read())
 
 
-def file_key(path):
-    """Names a file's job outputs: a digest, so any path (spaces, quotes, braces) is safe."""
-    return hashlib.sha256(os.fsencode(path)).hexdigest()[:32]
+def digest(text):
+    return hashlib.sha256(os.fsencode(text)).hexdigest()[:32]
+
+
+_UNSAFE = re.compile(r"[^\w.+-]")
+
+
+def file_keys(paths):
+    """Names for the outputs of each path, in order, after the path itself: data/a.vcf gives
+    data/a.vcf (its report is check/data/a.vcf.json). Characters that are not letters, digits,
+    '.', '_', '+' or '-' become '_' (Snakemake reads braces as patterns; shells dislike the
+    rest), '..' becomes '_up_' and a leading '/' '_root_'; a name already taken gets '~2', '~3'."""
+    keys = []
+    taken = set()
+    for path in paths:
+        parts = ["_root_"] if path.startswith("/") else []
+        for part in path.split("/"):
+            if part in ("", "."):
+                continue
+            parts.append("_up_" if part == ".." else _UNSAFE.sub("_", part))
+        key = "/".join(parts) or "_"
+        unique, number = key, 1
+        while unique in taken:
+            number += 1
+            unique = f"{key}~{number}"
+        taken.add(unique)
+        keys.append(unique)
+    return keys
+
+
+def sample_sheet(path, columns):
+    """The paths of a tab-separated sample sheet with a header row: the cells of COLUMNS (every
+    column but `sample` when COLUMNS is empty), row by row, empty cells and blank rows skipped."""
+    try:
+        with open(path, newline="", encoding=ENCODING, errors=ERRORS) as f:
+            rows = [row for row in csv.reader(f, delimiter="\t") if any(cell.strip() for cell in row)]
+    except OSError as e:
+        raise WorkflowFailure(f"cannot read the sample sheet {path}: {e.strerror}") from e
+    if not rows:
+        raise WorkflowFailure(f"the sample sheet {path} has no header row")
+    header = rows[0]
+    wanted = list(columns) or [name for name in header if name != "sample"]
+    missing = [name for name in wanted if name not in header]
+    if missing or not wanted:
+        raise WorkflowFailure(
+            f"the sample sheet {path} has no column {', '.join(missing) or 'of paths'}"
+            f" (its header: {', '.join(header)})"
+        )
+    indexes = [header.index(name) for name in wanted]
+    return [row[i] for row in rows[1:] for i in indexes if i < len(row) and row[i]]
 
 
 def list_files(seqvet, arguments):
@@ -55,10 +100,9 @@ def list_files(seqvet, arguments):
         raise WorkflowFailure(f"cannot run seqvet ({seqvet}): {e}") from e
     stderr = result.stderr.decode(ENCODING, "replace").strip()
     if result.returncode not in (0, 1) or not result.stdout:
-        # A path that is not valid UTF-8 cannot be named in JSON: seqvet then prints no report.
         raise WorkflowFailure(
             f"seqvet could not list the input files (status {result.returncode}): "
-            + (stderr or "it printed no report; a path that is not valid UTF-8 cannot be reported")
+            + (stderr or "it printed no report")
         )
     summary = _decode(result.stdout)
     return [(r["path"], r["format"]) for r in summary["file_reports"]]
@@ -86,62 +130,14 @@ def fixed_copy_path(path):
     return f"{head}/{name}" if head or path.startswith("/") else name
 
 
-def format_seconds(value):
-    """A float as seqvet writes it: shortest round-trip digits, positional for 1e-5 <= |x| < 1e16."""
-    if not math.isfinite(value):
-        return "null"
-    sign, digits, exponent = decimal.Decimal(repr(float(value))).as_tuple()
-    digits = list(digits)
-    while len(digits) > 1 and digits[-1] == 0:
-        digits.pop()
-        exponent += 1
-    minus = "-" if sign else ""
-    if digits == [0]:
-        return minus + "0.0"
-    text = "".join(map(str, digits))
-    lead = exponent + len(digits) - 1  # the power of ten of the first digit
-    if lead < -5 or lead > 15:
-        mantissa = text[0] + ("." + text[1:] if len(text) > 1 else "")
-        return f"{minus}{mantissa}e{'-' if lead < 0 else '+'}{abs(lead)}"
-    if lead < 0:
-        return f"{minus}0.{'0' * (-lead - 1)}{text}"
-    whole = text[: lead + 1].ljust(lead + 1, "0")
-    return f"{minus}{whole}.{text[lead + 1:] or '0'}"
-
-
-def render_summary(summary):
-    """The JSON document of a check summary, laid out exactly as `seqvet check` prints it."""
-    body = dict(summary)
-    seconds = body.pop("elapsed_seconds")
-    body["elapsed_seconds"] = None
-    text = json.dumps(body, indent=2, ensure_ascii=False)
-    tail = '  "elapsed_seconds": null\n}'
-    assert text.endswith(tail)
-    value = "null" if seconds is None else format_seconds(seconds)
-    return f'{text[: -len(tail)]}  "elapsed_seconds": {value}\n}}\n'
-
-
-def merge_reports(expected_paths, report_files):
-    """One summary from per-file summaries, each the report of one `seqvet check FILE`.
-
-    The files keep the order given; totals are summed; elapsed_seconds is the sum of the per-file
-    times (the time seqvet spent over all jobs, not the workflow's wall time).
-    """
-    merged = {"files_checked": 0, "total_errors": 0, "total_warnings": 0, "file_reports": []}
-    seconds = 0.0
-    for expected, report_file in zip(expected_paths, report_files, strict=True):
-        summary = read_report(report_file)
-        reports = summary["file_reports"]
-        if len(reports) != 1 or reports[0]["path"] != expected:
-            raise WorkflowFailure(f"{report_file} is not the report of one check of '{expected}'")
-        merged["file_reports"].append(reports[0])
-        merged["files_checked"] += 1
-        merged["total_errors"] += reports[0]["errors"]
-        merged["total_warnings"] += reports[0]["warnings"]
-        if summary["elapsed_seconds"] is not None:
-            seconds += summary["elapsed_seconds"]
-    merged["elapsed_seconds"] = seconds
-    return merged
+def summary_line(report):
+    """Where the merged report is and what it holds, for the end of a run."""
+    summary = read_report(report)
+    files, errors, warnings = (
+        summary["files_checked"], summary["total_errors"], summary["total_warnings"])
+    plural = lambda count, word: f"{count} {word}{'' if count == 1 else 's'}"
+    return (f"seqvet: {plural(files, 'file')} checked: {plural(errors, 'error')}, "
+            f"{plural(warnings, 'warning')}; the report is in {os.path.abspath(report)}")
 
 
 def write_text(path, text):
@@ -149,14 +145,6 @@ def write_text(path, text):
     with _renamed_into_place(path) as temporary:
         with open(temporary, "w", encoding=ENCODING, errors=ERRORS, newline="") as f:
             f.write(text)
-
-
-def verdict(summary, strict):
-    """None when the run passes seqvet's exit policy, else the reason it fails."""
-    errors, warnings = summary["total_errors"], summary["total_warnings"]
-    if errors > 0 or (strict and warnings > 0):
-        return f"{errors} errors and {warnings} warnings in {summary['files_checked']} files"
-    return None
 
 
 def has_repairable_finding(summary):
@@ -219,45 +207,25 @@ def fix_file(seqvet, check_report, path, record, options):
     write_text(record, summary)
 
 
-def merge_listed(listing, report_dir, out):
-    """Merges REPORT_DIR/KEY.json of every file of the LISTING, in its order, into OUT."""
-    paths = [path for path, _ in read_listing(listing)]
-    files = [os.path.join(report_dir, f"{file_key(path)}.json") for path in paths]
-    write_text(out, render_summary(merge_reports(paths, files)))
-
-
 def main(argv):
     parser = argparse.ArgumentParser(description="Helpers of the seqvet Snakemake workflow.")
     commands = parser.add_subparsers(dest="command", required=True)
-    merge = commands.add_parser("merge", help="one report over the listed files")
-    merge.add_argument("listing", help="JSON list of [path, format], in seqvet's order")
-    merge.add_argument("report_dir", help="directory of the per-file reports KEY.json")
-    merge.add_argument("out")
-    judge = commands.add_parser("verdict", help="exit 1 when the report has errors")
-    judge.add_argument("--strict", action="store_true", help="warnings fail too")
-    judge.add_argument("report")
     fix = commands.add_parser("fix", help="a repaired copy beside a file with findings to repair")
     fix.add_argument("--seqvet", default="seqvet")
     fix.add_argument("--chr-style", choices=["ucsc", "ensembl"])
+    fix.add_argument("--sort", action="store_true")
     fix.add_argument("check_report")
     fix.add_argument("path")
     fix.add_argument("record")
     args = parser.parse_args(argv)
     # Snakemake stops jobs with SIGTERM: unwind, so that no temporary file is left behind.
     signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
+    options = (["--chr-style", args.chr_style] if args.chr_style else []) + (
+        ["--sort"] if args.sort else [])
     try:
-        if args.command == "merge":
-            merge_listed(args.listing, args.report_dir, args.out)
-        elif args.command == "verdict":
-            failure = verdict(read_report(args.report), args.strict)
-            if failure:
-                print(f"seqvet: {failure} (see {args.report})", file=sys.stderr)
-                return 1
-        else:
-            options = ["--chr-style", args.chr_style] if args.chr_style else []
-            fix_file(args.seqvet, args.check_report, args.path, args.record, options)
+        fix_file(args.seqvet, args.check_report, args.path, args.record, options)
     except (OSError, ValueError, KeyError, WorkflowFailure) as e:
-        print(f"seqvet_reports: {e}", file=sys.stderr)
+        print(f"seqvet_workflow: {e}", file=sys.stderr)
         return 1
     return 0
 
