@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 declare -A rank=(
-    [main]=8 [cli]=7 [check]=6 [fixer]=6 [format]=5 [rules]=4 [linters]=4 [output]=3
+    [main]=8 [cli]=7 [check]=6 [fixer]=6 [format]=5 [rules]=4 [linters]=4 [output]=3 [genome]=3
     [input]=2 [diagnostics]=2 [utils]=1
 )
 status=0

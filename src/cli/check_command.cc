@@ -17,9 +17,8 @@ std::optional<std::uint64_t> parse_max_errors(std::string_view text) { return pa
 CLI::App* define_check_command(CLI::App& app, CheckArguments& typed) {
   CLI::App* check =
       app.add_subcommand("check", "Lint and validate one or more biological files or directories");
-  check->add_option("FILES", typed.files, "Files or directories to check")
-      ->required()
-      ->type_name("FILES");
+  // Required unless --pairs names the files (checked after parsing).
+  check->add_option("FILES", typed.files, "Files or directories to check")->type_name("FILES");
   const std::vector<std::string> format_names = cli_names(kFileFormats);
   check
       ->add_option(
@@ -71,11 +70,34 @@ CLI::App* define_check_command(CLI::App& app, CheckArguments& typed) {
                        "seqvet.toml found in the current directory or the nearest parent")
           ->type_name("FILE");
   check->add_flag("--no-config", typed.no_config, "Read no configuration file")->excludes(config);
+  CLI::Option* reference =
+      check
+          ->add_option("--reference", typed.reference,
+                       "Reference FASTA (plain or BGZF) that contigs, lengths, REF alleles, @SQ "
+                       "lines and CRAM decoding must agree with")
+          ->type_name("FASTA");
+  check
+      ->add_option("--genome", typed.genome,
+                   "Contig sizes (chrom.sizes or .fai) that contigs and lengths must agree with")
+      ->type_name("FILE")
+      ->excludes(reference);
+  check
+      ->add_option("--pairs", typed.pairs,
+                   "Check two FASTQ files as a pair, record by record, whatever their names; "
+                   "repeatable")
+      ->type_name("R1 R2")
+      ->allow_extra_args(false);  // two values per occurrence: never takes the FILES
+  check->add_flag("--no-pairs", typed.no_pairs,
+                  "Do not pair FASTQ files by their names (_R1/_R2, _1/_2, .1/.2)");
   return check;
 }
 
 std::expected<CheckCommand, ParseExit> to_check_command(const CLI::App& check,
                                                         const CheckArguments& typed) {
+  if (typed.files.empty() && typed.pairs.empty()) {
+    return std::unexpected(
+        ParseExit{2, "", "FILES is required\nRun with --help for more information.\n"});
+  }
   CheckCommand command;
   command.files = typed.files;
   command.options.max_errors = *parse_max_errors(typed.max_errors);
@@ -102,6 +124,10 @@ std::expected<CheckCommand, ParseExit> to_check_command(const CLI::App& check,
       *RuleSelection::from_lists(list_items(typed.select), list_items(typed.ignore));
   command.options.exclude = typed.exclude;
   command.options.threads = threads_value(typed.threads);
+  command.options.reference_path = typed.reference;
+  command.options.genome_path = typed.genome;
+  command.options.pairs = typed.pairs;
+  command.options.pairs_by_name = !typed.no_pairs;
   command.config.none = typed.no_config;
   if (check.count("--config") > 0) command.config.file = typed.config;
   GivenOptions& given = command.given;

@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "check/print_check_report.h"
@@ -55,6 +56,10 @@ struct CheckArguments {
   std::string threads;
   std::string config;
   bool no_config = false;
+  std::string reference;
+  std::string genome;
+  std::vector<std::pair<std::string, std::string>> pairs;
+  bool no_pairs = false;
 };
 
 // Adds the `check` subcommand to `app`, its values typed into `typed`.

@@ -81,7 +81,8 @@ TEST(CommandLineTest, CheckDefaultsAndOptions) {
 TEST(CommandLineTest, HelpNamesEachPositionalOnce) {
   auto check = parse({"check", "--help"});
   const std::string& help = std::get<ParseExit>(check).out;
-  EXPECT_NE(help.find("Usage: seqvet check [OPTIONS] FILES...\n"), std::string::npos) << help;
+  // FILES may be left out when --pairs names the files.
+  EXPECT_NE(help.find("Usage: seqvet check [OPTIONS] [FILES...]\n"), std::string::npos) << help;
   EXPECT_NE(help.find("\n  FILES...  "), std::string::npos) << help;
   EXPECT_EQ(help.find("REQUIRED"), std::string::npos) << help;
   auto fix = parse({"fix", "--help"});

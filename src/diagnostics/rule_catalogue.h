@@ -122,6 +122,24 @@ inline constexpr std::array RULE_CATALOGUE = {
              "In a file with sample columns, bcftools reads a blank line as a record without them "
              "and refuses the file (VCF009 also describes the blank line).",
              true, Severity::Error},
+    RuleInfo{"VCF028", "VCF", "Contig not in the reference",
+             "With --reference or --genome, every CHROM is a contig of the reference; the message "
+             "names the reference's name in the other naming style (chr1 or 1) when it has one.",
+             false, Severity::Error},
+    RuleInfo{"VCF029", "VCF", "Record beyond the end of the reference contig",
+             "With --reference or --genome, POS and the bases of REF lie within the contig's "
+             "length. Stricter than bcftools norm --check-ref, which compares a REF past the end "
+             "with the contig's last bases.",
+             false, Severity::Error},
+    RuleInfo{"VCF030", "VCF", "##contig length differs from the reference",
+             "With --reference or --genome, the length a ##contig line gives a contig of the "
+             "reference is the reference's length.",
+             false, Severity::Error},
+    RuleInfo{"VCF031", "VCF", "REF differs from the reference",
+             "With --reference, REF is the reference's bases at POS, compared without regard to "
+             "case, as bcftools norm --check-ref e compares them; unlike bcftools, an N on either "
+             "side matches any base (other IUPAC codes of the reference count as N).",
+             false, Severity::Error},
     RuleInfo{"FQ001", "FASTQ", "Line 1 does not start with '@'",
              "The first line of a 4-line FASTQ block must begin with '@'.", false, Severity::Error},
     RuleInfo{"FQ002", "FASTQ", "Line 3 does not start with '+'",
@@ -137,6 +155,16 @@ inline constexpr std::array RULE_CATALOGUE = {
     RuleInfo{"FQ006", "FASTQ", "Truncated FASTQ record at EOF",
              "File ended mid-record (less than 4 lines in the final record).", true,
              Severity::Error},
+    RuleInfo{"FQ007", "FASTQ", "Paired files out of step",
+             "The two files of a pair (names that differ only by _R1/_R2, _1/_2 or .1/.2, or "
+             "--pairs) hold the mates of one read at the same record: the same read name, up to "
+             "the first blank and without a trailing /1 or /2. Reported once, at the first record "
+             "where they differ, in the second file.",
+             false, Severity::Error},
+    RuleInfo{"FQ008", "FASTQ", "Paired file ends early",
+             "The two files of a pair hold the same number of records; the file that ends first "
+             "is reported.",
+             false, Severity::Error},
     RuleInfo{"FA001", "FASTA", "File must begin with '>'",
              "FASTA file must start with a header identifier line beginning with '>'.", false,
              Severity::Error},
@@ -190,6 +218,13 @@ inline constexpr std::array RULE_CATALOGUE = {
              false, Severity::Error},
     RuleInfo{"BED010", "BED", "Coordinate written with a '+' sign",
              "chromStart and chromEnd are plain digits; bedtools cannot read a leading '+'.", false,
+             Severity::Error},
+    RuleInfo{"BED011", "BED", "Contig not in the reference",
+             "With --reference or --genome, every chrom is a contig of the reference; the message "
+             "names the reference's name in the other naming style (chr1 or 1) when it has one.",
+             false, Severity::Error},
+    RuleInfo{"BED012", "BED", "Interval beyond the end of the reference contig",
+             "With --reference or --genome, chromEnd is at most the contig's length.", false,
              Severity::Error},
     RuleInfo{"GFF001", "GFF/GTF", "Record does not have exactly 9 fields",
              "GFF3 and GTF require exactly 9 tab-separated fields.", false, Severity::Error},
@@ -245,6 +280,13 @@ inline constexpr std::array RULE_CATALOGUE = {
              "The strand is one of + - . ? and the phase one of 0 1 2 . ; GenomeTools refuses "
              "any other value (GFF006 and GFF007 also describe these faults).",
              false, Severity::Error},
+    RuleInfo{"GFF019", "GFF/GTF", "Seqid not in the reference",
+             "With --reference or --genome, every seqid is a contig of the reference; the message "
+             "names the reference's name in the other naming style (chr1 or 1) when it has one.",
+             false, Severity::Error},
+    RuleInfo{"GFF020", "GFF/GTF", "Feature beyond the end of the reference contig",
+             "With --reference or --genome, a feature's end is at most the contig's length.", false,
+             Severity::Error},
     RuleInfo{"SAM001", "SAM", "Record has fewer than 11 mandatory fields",
              "SAM alignment records require 11 tab-separated fields.", false, Severity::Error},
     RuleInfo{"SAM002", "SAM", "Invalid FLAG value",
@@ -338,6 +380,24 @@ inline constexpr std::array RULE_CATALOGUE = {
     RuleInfo{"SAM028", "SAM", "References without @SQ header",
              "Records that name a reference need @SQ lines declaring it; without a header they "
              "cannot be converted to BAM.",
+             false, Severity::Error},
+    RuleInfo{"SAM029", "SAM", "Reference name not in the reference",
+             "With --reference or --genome, every RNAME and RNEXT other than '*' and '=' is a "
+             "contig of the reference; the message names the reference's name in the other naming "
+             "style (chr1 or 1) when it has one.",
+             false, Severity::Error},
+    RuleInfo{"SAM030", "SAM", "Alignment beyond the end of the reference contig",
+             "With --reference or --genome, an alignment ends within the contig's length: POS "
+             "plus the bases CIGAR takes from the reference (its M, D, N, = and X operations). "
+             "Circular references (@SQ TP:circular) may be passed over.",
+             false, Severity::Error},
+    RuleInfo{"SAM031", "SAM", "@SQ length differs from the reference",
+             "With --reference or --genome, the LN of an @SQ line naming a contig of the "
+             "reference is the reference's length.",
+             false, Severity::Error},
+    RuleInfo{"SAM032", "SAM", "@SQ MD5 differs from the reference",
+             "With --reference, the M5 of an @SQ line is the MD5 of the reference contig's bases "
+             "in upper case; CRAM records are decoded with these bases.",
              false, Severity::Error},
     RuleInfo{"GLB001", "ALL", "Windows CRLF (\\r\\n) line endings detected",
              "CRLF line endings can silently break Unix bioinformatics tools.", true,

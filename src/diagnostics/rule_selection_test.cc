@@ -8,7 +8,7 @@ namespace {
 TEST(RuleSelectionTest, CodesMapToTheirCatalogueRows) {
   EXPECT_EQ(rule_index("VCF001"), 0);
   EXPECT_EQ(rule_index("VCF022"), 21);
-  EXPECT_EQ(rule_index("FQ006"), 32);
+  EXPECT_EQ(rule_index("FQ006"), 36);
   EXPECT_EQ(rule_index("GLB005"), static_cast<int>(RULE_CATALOGUE.size()) - 1);
   for (const char* code : {"VCF099", "VCF000", "BED", "XYZ001", "GLB00a", "", "SAM0010"}) {
     SCOPED_TRACE(code);
@@ -45,7 +45,7 @@ TEST(RuleSelectionTest, UnknownItemsAreRefused) {
     SCOPED_TRACE(item);
     EXPECT_FALSE(RuleSelection::from_lists({item}, {}));
     EXPECT_FALSE(RuleSelection::from_lists({}, {item}));
-    EXPECT_NE(unknown_rule_message(item).find("valid codes: VCF001-VCF027, FQ001-FQ006"),
+    EXPECT_NE(unknown_rule_message(item).find("valid codes: VCF001-VCF031, FQ001-FQ008"),
               std::string::npos);
   }
   EXPECT_EQ(unknown_rule_message("VCF"), "");

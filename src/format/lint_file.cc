@@ -38,13 +38,13 @@ std::optional<FileReport> container_mismatch_report(const std::string& path, Fil
 }  // namespace
 
 std::expected<FileReport, IoError> lint_file(const std::string& path, const CheckOptions& options,
-                                             InputOptions input) {
-  return lint_input(path, open_input(path, input), options);
+                                             InputOptions input, ReadPairSide* pair) {
+  return lint_input(path, open_input(path, input), options, pair);
 }
 
 std::expected<FileReport, IoError> lint_input(const std::string& path,
                                               std::expected<LineSource, IoError> source,
-                                              const CheckOptions& options) {
+                                              const CheckOptions& options, ReadPairSide* pair) {
   std::optional<FileFormat> format = options.format;
   // The content of a binary container decides over the name: its lines are SAM or VCF text.
   if (!format && source && source->binary_format()) {
@@ -57,7 +57,7 @@ std::expected<FileReport, IoError> lint_input(const std::string& path,
   if (!format) return unknown_format_report(path, options);
   if (auto mismatch = container_mismatch_report(path, *format, *source, options)) return *mismatch;
 
-  FileReport report = lint_as(*format, path, *source, options);
+  FileReport report = lint_as(*format, path, *source, options, pair);
   report.format = *format;
   return report;
 }

@@ -7,6 +7,7 @@
 #include "input/input_options.h"
 #include "input/line_source.h"
 #include "linters/check_options.h"
+#include "linters/read_pair.h"
 #include "utils/io_error.h"
 
 namespace seqvet {
@@ -16,13 +17,14 @@ namespace seqvet {
 // error is a failure to open the file for linting.
 [[nodiscard]] std::expected<FileReport, IoError> lint_file(const std::string& path,
                                                            const CheckOptions& options,
-                                                           InputOptions input = {});
+                                                           InputOptions input = {},
+                                                           ReadPairSide* pair = nullptr);
 
 // The same for an input already opened as `source` (or that failed to open with its error), shown
 // as `path`: the format is forced, else named by `path`, else read from the first lines.
 [[nodiscard]] std::expected<FileReport, IoError> lint_input(
-    const std::string& path, std::expected<LineSource, IoError> source,
-    const CheckOptions& options);
+    const std::string& path, std::expected<LineSource, IoError> source, const CheckOptions& options,
+    ReadPairSide* pair = nullptr);
 
 // The one-finding report of a file whose format is unknown.
 FileReport unknown_format_report(const std::string& path, const CheckOptions& options);

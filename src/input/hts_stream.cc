@@ -203,6 +203,11 @@ class HtsStream final : public LendingStream {
       hclose_abruptly(raw);
       return std::unexpected(IoError{"file cannot be opened: its format is not recognised"});
     }
+    // A CRAM is decoded with the reference of the run (--reference) when one is given.
+    if (format_ == BinaryFormat::Cram && !options_.cram_reference.empty() &&
+        hts_set_opt(fp_, CRAM_OPT_REFERENCE, options_.cram_reference.c_str()) != 0) {
+      return std::unexpected(IoError{"file cannot be opened: the reference given cannot be read"});
+    }
     // A missing end-of-file marker is noted now and reported after the last record.
     const int eof_marker = hts_check_EOF(fp_);
     eof_marker_missing_ = eof_marker == 0;
@@ -293,6 +298,10 @@ class HtsStream final : public LendingStream {
 
   std::string read_failure_reason() {
     if (auto error = feeder_failure()) return error->text;
+    if (format_ == BinaryFormat::Cram && !options_.cram_reference.empty()) {
+      return "record cannot be decoded with the reference given: the reference's bases are not "
+             "the ones the file was written with, or the data is corrupt";
+    }
     if (format_ == BinaryFormat::Cram) {
       const std::string missing = reference_not_at_hand(sam_header_);
       if (!missing.empty()) {

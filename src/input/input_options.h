@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace seqvet {
 
@@ -16,6 +17,9 @@ struct InputOptions {
   unsigned bgzf_threads = 0;
   // Threads htslib may decode a BAM or BCF file on (the reader's included); 0 or 1: none.
   unsigned decoding_threads = 0;
+  // The reference FASTA (with its .fai, and .gzi when compressed, beside it) that CRAM records are
+  // decoded with; empty: only the references htslib finds on this machine by itself.
+  std::string cram_reference{};
   // Counts the bytes read from the file, for a progress display; nothing when null.
   std::atomic<std::uint64_t>* bytes_read = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "linters/delimiter_check.h"
 #include "linters/line_loop.h"
 #include "linters/naming_style_report.h"
+#include "linters/reference_contigs.h"
 #include "linters/tab_columns.h"
 #include "utils/byte_scan.h"
 #include "utils/chr/naming_style.h"
@@ -27,8 +28,21 @@ bool is_valid_strand(std::string_view strand) {
   return strand == "+" || strand == "-" || strand == ".";
 }
 
+constexpr ReferenceTexts kReferenceTexts{
+    rule("BED011"),
+    "Contig '{}' is not in the reference",
+    "Contig '{}' is not in the reference, which names it '{}'",
+    "Check the file against the reference it was made with; a file in the other naming style can "
+    "be converted with `seqvet fix --chr-style`",
+    rule("BED012"),
+    "Interval ends at {}, beyond the length {} of contig '{}' in the reference",
+    "Check the file against the reference it was made with: chromEnd is at most the contig's "
+    "length"};
+
 class BedRules {
  public:
+  explicit BedRules(const ReferenceGenome* genome) : reference_(genome) {}
+
   static constexpr std::string_view kUtf8Message = "Invalid non-UTF-8 character in BED file";
   static constexpr std::string_view kCrlfHelp = kCrlfHelpWithNewline;
   // The first six TABs bound the six columns looked at; twelve tell the column count of every
@@ -113,7 +127,10 @@ class BedRules {
     check_naming(ctx, line, chrom);
     const std::string_view start_text = tab_column(line, tab_offsets, 1);
     const std::string_view end_text = tab_column(line, tab_offsets, 2);
-    check_coordinates(ctx, line, chrom, start_text, end_text);
+    const bool valid = check_coordinates(ctx, line, chrom, start_text, end_text);
+    if (reference_.active()) [[unlikely]] {
+      check_against_reference(ctx, line, chrom, start_text, end_text, valid);
+    }
     if (tabs + 1 >= kStrandColumn) {
       check_strand(ctx, line, tab_column(line, tab_offsets, kStrandColumn - 1));
     }
@@ -130,16 +147,26 @@ class BedRules {
     check_record_naming_style(ctx, naming_style_, line, chrom, kTexts);
   }
 
+  // The chrom in the reference and the interval within its contig.
+  void check_against_reference(LintContext& ctx, std::string_view line, std::string_view chrom,
+                               std::string_view start_text, std::string_view end_text, bool valid) {
+    const FastaIndexEntry* contig = reference_.check_contig(ctx, line, chrom, kReferenceTexts);
+    std::int64_t end = 0;
+    if (contig == nullptr || !valid || !read_i64(end_text, end)) return;
+    ReferenceContigs::check_end(ctx, line, chrom.size() + start_text.size() + 3, *contig,
+                                static_cast<std::uint64_t>(end), kReferenceTexts);
+  }
+
   // The common case, valid and sorted coordinates, stays inline; every finding is reported out of
-  // line.
-  void check_coordinates(LintContext& ctx, std::string_view line, std::string_view chrom,
+  // line. Returns whether the coordinates are valid.
+  bool check_coordinates(LintContext& ctx, std::string_view line, std::string_view chrom,
                          std::string_view start_text, std::string_view end_text) {
     std::int64_t start = 0;
     std::int64_t end = 0;
     const bool integers = read_i64(start_text, start) & read_i64(end_text, end);
     if (!integers || start < 0 || start > end) [[unlikely]] {
       report_coordinates(ctx, line, chrom, start_text, end_text, integers, start, end);
-      return;
+      return false;
     }
     // Only the last record with valid coordinates is compared, and only on the same contig.
     const bool same_chrom = same_bytes(chrom, prev_chrom_);
@@ -148,6 +175,7 @@ class BedRules {
     }
     if (!same_chrom) prev_chrom_.assign(chrom);
     prev_start_ = start;
+    return true;
   }
 
   // 1-based byte column at which the start column begins.
@@ -215,12 +243,13 @@ class BedRules {
   NamingStyleState naming_style_;
   std::string prev_chrom_;
   std::int64_t prev_start_ = 0;
+  ReferenceContigs reference_;
 };
 
 }  // namespace
 
 FileReport lint_bed(std::string_view path, LineSource& source, const CheckOptions& options) {
-  BedRules rules;
+  BedRules rules(options.genome);
   return run_line_loop(path, source, options, FileFormat::Bed, rules);
 }
 

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diagnostics/file_format.h"
 #include "diagnostics/rule_selection.h"
+#include "genome/reference_genome.h"
 #include "utils/chr/chr_style.h"
 
 namespace seqvet {
@@ -31,6 +33,15 @@ struct CheckOptions {
   bool progress = false;  // show a progress line on standard error during a long run
   // Patterns of paths below a walked directory that the walk leaves out (--exclude).
   std::vector<std::string> exclude;
+  // The reference genome files are checked against: a FASTA (--reference) or a list of contig
+  // sizes (--genome), at most one of them; loaded by the check run into `genome`.
+  std::string reference_path;
+  std::string genome_path;
+  const ReferenceGenome* genome = nullptr;
+  // FASTQ files checked as pairs of mates: found by their names (unless `pairs_by_name` is off)
+  // and named with --pairs.
+  bool pairs_by_name = true;
+  std::vector<std::pair<std::string, std::string>> pairs;
   std::vector<PathRules> per_path;
 };
 

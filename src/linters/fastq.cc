@@ -51,6 +51,7 @@ struct FastqRules {
 
   enum BlockPos : unsigned { kHeader = 0, kSequence = 1, kSeparator = 2, kQuality = 3 };
 
+  ReadPairSide* pair = nullptr;
   unsigned block_pos = kHeader;
   // Only the length of the most recent sequence line is ever compared, so it is all that is kept.
   std::size_t last_sequence_length = 0;
@@ -62,6 +63,7 @@ struct FastqRules {
     switch (block_pos) {
       case kHeader:
         check_header(ctx, line);
+        if (pair != nullptr) pair->on_record(ctx, line);
         break;
       case kSequence:
         check_sequence(ctx, line);
@@ -78,6 +80,7 @@ struct FastqRules {
   }
 
   void on_end(LintContext& ctx) {
+    if (pair != nullptr) pair->on_end(ctx);
     // A stop at the error limit is not the end of the file: the record may go on.
     if (block_pos == kHeader || ctx.stopped_at_limit) return;
     ctx.add({.rule = rule("FQ006"),
@@ -148,8 +151,10 @@ struct FastqRules {
 
 }  // namespace
 
-FileReport lint_fastq(std::string_view path, LineSource& source, const CheckOptions& options) {
+FileReport lint_fastq(std::string_view path, LineSource& source, const CheckOptions& options,
+                      ReadPairSide* pair) {
   FastqRules rules;
+  rules.pair = pair;
   return run_line_loop(path, source, options, FileFormat::Fastq, rules);
 }
 

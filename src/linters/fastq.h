@@ -5,9 +5,12 @@
 #include "diagnostics/file_report.h"
 #include "input/line_source.h"
 #include "linters/check_options.h"
+#include "linters/read_pair.h"
 
 namespace seqvet {
 
-FileReport lint_fastq(std::string_view path, LineSource& source, const CheckOptions& options);
+// `pair`, when given, is this file's side of a pair of files checked in step.
+FileReport lint_fastq(std::string_view path, LineSource& source, const CheckOptions& options,
+                      ReadPairSide* pair = nullptr);
 
 }  // namespace seqvet

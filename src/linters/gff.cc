@@ -15,6 +15,7 @@
 #include "linters/line_loop.h"
 #include "linters/lint_context.h"
 #include "linters/naming_style_report.h"
+#include "linters/reference_contigs.h"
 #include "linters/tab_columns.h"
 #include "utils/ascii_case.h"
 #include "utils/byte_scan.h"
@@ -82,6 +83,17 @@ constexpr std::string_view kReferenceHelp =
     "Parent and Derives_from name IDs of features of the same file, before or after them, with "
     "no ### line between";
 
+constexpr ReferenceTexts kReferenceTexts{
+    rule("GFF019"),
+    "Seqid '{}' is not in the reference",
+    "Seqid '{}' is not in the reference, which names it '{}'",
+    "Check the file against the reference it was made with; a file in the other naming style can "
+    "be converted with `seqvet fix --chr-style`",
+    rule("GFF020"),
+    "Feature ends at {}, beyond the length {} of contig '{}' in the reference",
+    "Check the file against the reference it was made with: a feature's end is at most the "
+    "contig's length"};
+
 struct GffRules {
   static constexpr std::string_view kUtf8Message = "Invalid non-UTF-8 character in GFF/GTF file";
   static constexpr std::string_view kCrlfHelp = kCrlfHelpWithNewline;
@@ -89,10 +101,12 @@ struct GffRules {
   static constexpr std::size_t kTabsWanted = kGffColumnCount;
   using Tabs = TabOffsets<kTabsWanted>;
 
-  explicit GffRules(FileFormat format) : gtf(format == FileFormat::Gtf) {}
+  GffRules(FileFormat format, const ReferenceGenome* genome)
+      : gtf(format == FileFormat::Gtf), reference_contigs(genome) {}
 
   bool gtf;
   NamingStyleState naming;
+  ReferenceContigs reference_contigs;
 
   bool on_line(LintContext& ctx, std::string_view line, const Tabs& tabs) {
     // The sequence section of a GFF3 file is FASTA, checked as FASTA.
@@ -340,6 +354,10 @@ struct GffRules {
     if (integers && start >= 1 && end >= start && !regions.empty()) {
       check_region(ctx, line, seqid, start, end);
     }
+    if (reference_contigs.active()) [[unlikely]] {
+      check_against_reference(ctx, line, seqid, tab_offsets.offsets[3] + 2,
+                              integers && start >= 1 && end >= start, end);
+    }
     const std::string_view score = tab_column(line, tab_offsets, 5);
     if (score != "." && !is_float_text(score)) [[unlikely]] {
       ctx.add({.rule = rule("GFF015"),
@@ -357,6 +375,21 @@ struct GffRules {
       check_gff3_attributes(ctx, line, seqid, feature_kind(type, tab_column(line, tab_offsets, 1)),
                             attributes, id_hash, attributes_col);
     }
+  }
+
+  // The seqid in the reference and the feature within its contig (a circular one may pass its
+  // end).
+  void check_against_reference(LintContext& ctx, std::string_view line, std::string_view seqid,
+                               std::uint64_t end_col, bool valid, std::int64_t end) {
+    const FastaIndexEntry* contig =
+        reference_contigs.check_contig(ctx, line, seqid, kReferenceTexts);
+    if (contig == nullptr || !valid) return;
+    if (const auto region = regions.find(seqid);
+        region != regions.end() && region->second.circular) {
+      return;
+    }
+    ReferenceContigs::check_end(ctx, line, end_col, *contig, static_cast<std::uint64_t>(end),
+                                kReferenceTexts);
   }
 
   // The tag of a feature's type and source: the lines of one feature share both.
@@ -635,7 +668,7 @@ struct GffRules {
 
 FileReport lint_gff(std::string_view path, LineSource& source, const CheckOptions& options,
                     FileFormat format) {
-  GffRules rules(format);
+  GffRules rules(format, options.genome);
   return run_line_loop(path, source, options, format, rules);
 }
 

@@ -113,6 +113,7 @@ FileReport run_line_loop(std::string_view path, LineSource& source, const CheckO
     }();
     if (!next) {
       add_read_failure(ctx.findings, ctx.line_number + 1, next.error());
+      ctx.read_failed = true;
       break;
     }
     const std::string_view raw = *next;

@@ -10,12 +10,12 @@
 namespace seqvet {
 
 FileReport lint_as(FileFormat format, std::string_view path, LineSource& source,
-                   const CheckOptions& options) {
+                   const CheckOptions& options, ReadPairSide* pair) {
   switch (format) {
     case FileFormat::Vcf:
       return lint_vcf(path, source, options);
     case FileFormat::Fastq:
-      return lint_fastq(path, source, options);
+      return lint_fastq(path, source, options, pair);
     case FileFormat::Fasta:
       return lint_fasta(path, source, options);
     case FileFormat::Bed:

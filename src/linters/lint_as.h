@@ -6,11 +6,13 @@
 #include "diagnostics/file_report.h"
 #include "input/line_source.h"
 #include "linters/check_options.h"
+#include "linters/read_pair.h"
 
 namespace seqvet {
 
-// Runs the linter of `format` over `source`, shown as `path`.
+// Runs the linter of `format` over `source`, shown as `path`. `pair`, when given, is the file's
+// side of a pair of FASTQ files checked in step; a file of another format leaves it unused.
 FileReport lint_as(FileFormat format, std::string_view path, LineSource& source,
-                   const CheckOptions& options);
+                   const CheckOptions& options, ReadPairSide* pair = nullptr);
 
 }  // namespace seqvet

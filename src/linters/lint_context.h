@@ -22,6 +22,8 @@ struct LintContext {
   // Reading stopped at the error limit: the rest of the file was not read, so end-of-file
   // checks must not take the stop for the file's end (a record cut short, a missing header).
   bool stopped_at_limit = false;
+  // Reading stopped at a read failure (GLB002): what follows in the file is unknown.
+  bool read_failed = false;
   // Lines whose bytes were not UTF-8: they reached no format check, so what they declared (a
   // feature ID) is unknown.
   std::uint64_t undecodable_lines = 0;

@@ -1,5 +1,6 @@
 #include "linters/sam.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "linters/line_loop.h"
 #include "linters/lint_context.h"
 #include "linters/naming_style_report.h"
+#include "linters/reference_contigs.h"
 #include "linters/reference_name.h"
 #include "linters/sam_cigar.h"
 #include "linters/sam_fields.h"
@@ -36,6 +38,16 @@ constexpr std::string_view kReferenceNameHelp =
     "Reference names are printable characters other than \\ , \" ' ( ) [ ] { } < >, and do not "
     "begin with * or =";
 
+constexpr ReferenceTexts kReferenceTexts{
+    rule("SAM029"),
+    "Contig '{}' is not in the reference",
+    "Contig '{}' is not in the reference, which names it '{}'",
+    "Check the file against the reference it was aligned to: RNAME and RNEXT name its contigs",
+    rule("SAM030"),
+    "Alignment ends at {}, beyond the length {} of contig '{}' in the reference",
+    "Check the file against the reference it was aligned to: an alignment ends within its "
+    "contig"};
+
 struct SamRules {
   static constexpr std::string_view kUtf8Message = "Invalid non-UTF-8 character in SAM file";
   static constexpr std::string_view kCrlfHelp = kCrlfHelpWithNewline;
@@ -43,7 +55,10 @@ struct SamRules {
   static constexpr std::size_t kTabsWanted = kMandatoryFieldCount;
   using Tabs = TabOffsets<kTabsWanted>;
 
+  explicit SamRules(const ReferenceGenome* genome) : reference(genome) {}
+
   SamHeader header;
+  ReferenceContigs reference;
   bool records_seen = false;
   bool no_sq_reported = false;
   NamingStyleState naming;
@@ -201,6 +216,12 @@ struct SamRules {
                        "records cannot be converted to BAM"},
               "RNAME '{}' names a reference but the file has no @SQ header lines", rname);
     }
+    if (reference.active()) [[unlikely]] {
+      const bool mapped = flag && (*flag & kUnmappedFlag) == 0;
+      check_against_reference(
+          ctx, line, rname, tab_column(line, tab_offsets, 6), pos_valid ? pos : 0,
+          mapped && cigar_summary.well_formed ? cigar_summary.reference_length : 0);
+    }
     if (pos_valid && flag && (*flag & kUnmappedFlag) == 0 && ref_position) {
       const auto length = sq_order.length_at(*ref_position);
       if (length && pos > *length) [[unlikely]] {
@@ -211,6 +232,20 @@ struct SamRules {
                 "POS {} is beyond the length {} of reference '{}'", pos, *length, rname);
       }
     }
+  }
+
+  // RNAME and RNEXT in the reference, and the alignment (from POS over `span` reference bases)
+  // within its contig unless the contig is circular.
+  void check_against_reference(LintContext& ctx, std::string_view line, std::string_view rname,
+                               std::string_view rnext, std::uint64_t pos, std::uint64_t span) {
+    if (rnext != "*" && rnext != "=" && rnext != rname) {
+      (void)reference.check_contig(ctx, line, rnext, kReferenceTexts);
+    }
+    if (rname == "*") return;
+    const FastaIndexEntry* contig = reference.check_contig(ctx, line, rname, kReferenceTexts);
+    if (contig == nullptr || pos == 0 || header.is_circular(rname)) return;
+    ReferenceContigs::check_end(ctx, line, 1, *contig, pos + std::max<std::uint64_t>(span, 1) - 1,
+                                kReferenceTexts);
   }
 
   // QNAME, RNAME (when it is not declared: declared names were checked on their @SQ line) and
@@ -407,7 +442,7 @@ struct SamRules {
 }  // namespace
 
 FileReport lint_sam(std::string_view path, LineSource& source, const CheckOptions& options) {
-  SamRules rules;
+  SamRules rules(options.genome);
   return run_line_loop(path, source, options, FileFormat::Sam, rules);
 }
 

@@ -13,6 +13,10 @@ bool consumes_query(char op) {
   return op == 'M' || op == 'I' || op == 'S' || op == '=' || op == 'X';
 }
 
+bool consumes_reference(char op) {
+  return op == 'M' || op == 'D' || op == 'N' || op == '=' || op == 'X';
+}
+
 // Where the operations read so far stand in H? S? <other ops>* S? H?.
 enum class ClipPlace { kStart, kAfterLeadingH, kAfterLeadingS, kInner, kAfterTrailingS, kEnd };
 
@@ -41,6 +45,7 @@ CigarSummary summarize_cigar(std::string_view cigar) {
     const char op = cigar[i++];
     const std::string_view pair = cigar.substr(start, i - start);
     if (consumes_query(op)) summary.query_length += length;
+    if (consumes_reference(op)) summary.reference_length += length;
     if (length > kMaxOpLength && too_long.empty()) too_long = pair;
     if (!misplaced.empty()) continue;
     switch (op) {

@@ -10,6 +10,8 @@ struct CigarSummary {
   bool well_formed = false;  // "*", or one or more <digits><op> pairs with ops MIDNSHP=X
   // Bases of SEQ the operations consume (M, I, S, = and X); 0 for "*".
   std::uint64_t query_length = 0;
+  // Bases of the reference the operations cover (M, D, N, = and X); 0 for "*".
+  std::uint64_t reference_length = 0;
   // The first operation that breaks the rules on order or length, when one does: hard clips only
   // at the ends, soft clips only between the hard clips and the ends, and no operation longer
   // than 2^28 - 1 (what BAM can store). An operation too long is named before a misplaced one.

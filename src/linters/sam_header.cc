@@ -7,6 +7,7 @@
 
 #include "linters/reference_name.h"
 #include "linters/sam_fields.h"
+#include "utils/ascii_case.h"
 #include "utils/parse_int.h"
 
 namespace seqvet {
@@ -243,10 +244,12 @@ void SamHeader::read_sq(LintContext& ctx, std::string_view line, std::string_vie
     report_bad_value(ctx, line, "LN", *length_text, "an integer from 1 to 2147483647");
   }
   bool named = false;
+  std::optional<std::string_view> first_name;
   for_each_tab_field(fields, [&](std::string_view field) {
     if (!field.starts_with("SN:")) return;
     named = true;
     const std::string_view name = field.substr(3);
+    if (!first_name) first_name = name;
     if (!is_valid_reference_name(name)) {
       ctx.add({.rule = rule("SAM024"),
                .severity = Severity::Error,
@@ -288,7 +291,42 @@ void SamHeader::read_sq(LintContext& ctx, std::string_view line, std::string_vie
   if (const auto topology = tag_value(fields, "TP");
       topology && !is_one_of(*topology, {"linear", "circular"})) {
     report_bad_value(ctx, line, "TP", *topology, "linear or circular");
+  } else if (topology && *topology == "circular" && first_name) {
+    circular_.emplace(*first_name);
   }
+  if (ctx.options.genome != nullptr && first_name) {
+    check_sq_against_reference(ctx, line, fields, *first_name, length);
+  }
+}
+
+void SamHeader::check_sq_against_reference(LintContext& ctx, std::string_view line,
+                                           std::string_view fields, std::string_view name,
+                                           std::optional<std::uint64_t> length) {
+  const ReferenceGenome& genome = *ctx.options.genome;
+  const FastaIndexEntry* contig = genome.find(name);
+  // A reference the genome lacks is reported where records name it.
+  if (contig == nullptr) return;
+  if (length && *length != contig->length) {
+    ctx.add({.rule = rule("SAM031"),
+             .severity = Severity::Error,
+             .col = 1,
+             .content = line,
+             .help = "Use the reference the file was aligned to, or the @SQ lines of that "
+                     "reference"},
+            "@SQ '{}' has length {} but the reference's contig has length {}", name, *length,
+            contig->length);
+  }
+  const auto md5 = tag_value(fields, "M5");
+  if (!md5 || !genome.has_sequences()) return;
+  const std::string_view reference_md5 = genome.md5(*contig);
+  if (reference_md5.empty() || equals_ascii_ignoring_case(*md5, reference_md5)) return;
+  ctx.add({.rule = rule("SAM032"),
+           .severity = Severity::Error,
+           .col = 1,
+           .content = line,
+           .help = "The M5 of @SQ is the MD5 of the contig's bases: the file was aligned to "
+                   "another assembly, or its header names the wrong one"},
+          "@SQ '{}' has M5 {} but the reference's contig has MD5 {}", name, *md5, reference_md5);
 }
 
 }  // namespace seqvet

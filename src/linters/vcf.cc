@@ -1,5 +1,6 @@
 #include "linters/vcf.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "linters/delimiter_check.h"
 #include "linters/line_loop.h"
 #include "linters/naming_style_report.h"
+#include "linters/reference_contigs.h"
 #include "linters/tab_columns.h"
 #include "linters/vcf_body.h"
 #include "linters/vcf_header.h"
@@ -61,6 +63,26 @@ bool declares_version_from_4_4(std::string_view version) {
   return major > 4 || (major == 4 && minor >= 4);
 }
 
+constexpr ReferenceTexts kReferenceTexts{
+    rule("VCF028"),
+    "Contig '{}' is not in the reference",
+    "Contig '{}' is not in the reference, which names it '{}'",
+    "Check the file against the reference it was made with; a file in the other naming style can "
+    "be converted with `seqvet fix --chr-style`",
+    rule("VCF029"),
+    "Record ends at {}, beyond the length {} of contig '{}' in the reference",
+    "Check the file against the reference it was made with: POS and REF lie within the contig"};
+
+// Whether a REF base and a reference base agree: without regard to case, an N on either side
+// matching anything. A reference base other than A, C, G or T (N or another IUPAC code) matches
+// anything.
+bool bases_agree(char ref, char reference) {
+  const char a = static_cast<char>(ref & ~0x20);
+  const char b = static_cast<char>(reference & ~0x20);
+  if (a == b || a == 'N') return true;
+  return b != 'A' && b != 'C' && b != 'G' && b != 'T';
+}
+
 bool is_reference_base(char c) {
   switch (c) {
     case 'A':
@@ -81,6 +103,10 @@ bool is_reference_base(char c) {
 
 class VcfRules {
  public:
+  explicit VcfRules(const ReferenceGenome* genome) : reference_(genome) {
+    if (genome != nullptr && genome->has_sequences()) bases_.emplace(*genome);
+  }
+
   static constexpr std::string_view kUtf8Message = "Invalid non-UTF-8 character in VCF file";
   static constexpr std::string_view kCrlfHelp = kCrlfHelpWithNewline;
   // Only the first seven TABs matter: enough columns, and where CHROM, POS and REF lie.
@@ -260,6 +286,7 @@ class VcfRules {
 
   void check_meta_line(LintContext& ctx, std::string_view line) {
     const auto fault = header_.read_meta_line(line);
+    if (reference_.active()) check_contig_length(ctx, line);
     if (!fault) return;
     const std::size_t equals = line.find('=');
     const std::string_view kind =
@@ -298,7 +325,69 @@ class VcfRules {
     check_naming(ctx, line, fields.chrom);
     const std::optional<std::uint64_t> pos = check_position(ctx, line, fields);
     check_ref(ctx, line, fields.ref);
+    if (reference_.active()) [[unlikely]] {
+      check_against_reference(ctx, line, fields, pos);
+    }
     body_.check(ctx, line, tab_offsets, fields.chrom, pos);
+  }
+
+  // CHROM in the reference, the record within its contig, and REF equal to its bases.
+  void check_against_reference(LintContext& ctx, std::string_view line, const RecordFields& fields,
+                               std::optional<std::uint64_t> pos) {
+    const FastaIndexEntry* contig =
+        reference_.check_contig(ctx, line, fields.chrom, kReferenceTexts);
+    if (contig == nullptr || !pos) return;
+    const std::uint64_t end = *pos + std::max<std::size_t>(fields.ref.size(), 1) - 1;
+    if (end > contig->length) [[unlikely]] {
+      ReferenceContigs::check_end(ctx, line, fields.chrom.size() + 2, *contig, end,
+                                  kReferenceTexts);
+      return;
+    }
+    if (!bases_ || fields.ref.empty()) return;
+    for (char c : fields.ref) {
+      if (!is_reference_base(c)) return;  // VCF006 describes it
+    }
+    const std::string_view bases = bases_->bases(*contig, *pos - 1, fields.ref.size());
+    if (bases.size() != fields.ref.size()) return;
+    for (std::size_t i = 0; i < bases.size(); ++i) {
+      if (!bases_agree(fields.ref[i], bases[i])) [[unlikely]] {
+        report_ref_mismatch(ctx, line, fields, bases, *pos);
+        return;
+      }
+    }
+  }
+
+  [[gnu::cold]] [[gnu::noinline]] static void report_ref_mismatch(LintContext& ctx,
+                                                                  std::string_view line,
+                                                                  const RecordFields& fields,
+                                                                  std::string_view bases,
+                                                                  std::uint64_t pos) {
+    // Past the POS column and the ID column.
+    const std::size_t ref_col = static_cast<std::size_t>(fields.ref.data() - line.data()) + 1;
+    ctx.add({.rule = rule("VCF031"),
+             .severity = Severity::Error,
+             .col = ref_col,
+             .content = line,
+             .help = "REF holds the reference's bases at POS: check the file against the "
+                     "reference it was made with"},
+            "REF '{}' differs from the reference bases '{}' at {}:{}", fields.ref, bases,
+            fields.chrom, pos);
+  }
+
+  // A ##contig line's length against the reference's.
+  void check_contig_length(LintContext& ctx, std::string_view line) {
+    const auto declared = header_.last_contig();
+    if (!declared || declared->length == 0) return;
+    const FastaIndexEntry* contig = reference_.genome().find(declared->id);
+    if (contig == nullptr || contig->length == declared->length) return;
+    ctx.add({.rule = rule("VCF030"),
+             .severity = Severity::Error,
+             .col = 1,
+             .content = line,
+             .help = "Use the reference the file was made with, or the ##contig lines of that "
+                     "reference"},
+            "##contig '{}' has length {} but the reference's contig has length {}", declared->id,
+            declared->length, contig->length);
   }
 
   void check_naming(LintContext& ctx, std::string_view line, std::string_view chrom) {
@@ -412,12 +501,14 @@ class VcfRules {
   std::string prev_contig_;
   std::uint64_t prev_pos_ = 0;
   ContigSet seen_contigs_;
+  ReferenceContigs reference_;
+  std::optional<ReferenceGenome::Reader> bases_;
 };
 
 }  // namespace
 
 FileReport lint_vcf(std::string_view path, LineSource& source, const CheckOptions& options) {
-  VcfRules rules;
+  VcfRules rules(options.genome);
   return run_line_loop(path, source, options, FileFormat::Vcf, rules);
 }
 

@@ -118,6 +118,7 @@ bool is_valid_vcf_key(std::string_view key) {
 }
 
 std::optional<std::string> VcfHeader::read_meta_line(std::string_view line) {
+  last_contig_declared_ = false;
   const std::size_t equals = line.find('=');
   if (equals == std::string_view::npos || equals == 2) return "it is not ##key=value";
   const std::string_view kind = line.substr(2, equals - 2);
@@ -143,6 +144,9 @@ std::optional<std::string> VcfHeader::read_meta_line(std::string_view line) {
         length = 0;
       }
     }
+    last_contig_declared_ = true;
+    last_contig_id_.assign(*id);
+    last_contig_length_ = length;
     if (!contigs_.emplace(*id, length).second && !fault) {
       fault = fmt::format("contig '{}' is declared twice", *id);
     }

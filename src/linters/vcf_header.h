@@ -50,6 +50,17 @@ class VcfHeader {
   bool declares_contigs() const { return !contigs_.empty(); }
   std::optional<std::uint64_t> contig_length(std::string_view name) const;
 
+  // The contig the last meta-information line declared, when it was a ##contig line with an ID;
+  // `length` is 0 when the line gave none (or not a valid one).
+  struct DeclaredContig {
+    std::string_view id;
+    std::uint64_t length = 0;
+  };
+  std::optional<DeclaredContig> last_contig() const {
+    if (!last_contig_declared_) return std::nullopt;
+    return DeclaredContig{last_contig_id_, last_contig_length_};
+  }
+
   // The sample names of the #CHROM line; the first name that repeats an earlier one, if any.
   std::optional<std::string_view> read_samples(std::string_view column_header);
   const std::vector<std::string>& samples() const { return samples_; }
@@ -65,6 +76,9 @@ class VcfHeader {
   StringMap<VcfFieldDefinition> format_;
   StringSet filters_;
   StringMap<std::uint64_t> contigs_;
+  bool last_contig_declared_ = false;
+  std::string last_contig_id_;
+  std::uint64_t last_contig_length_ = 0;
   std::vector<std::string> samples_;
 };
 

@@ -234,6 +234,11 @@ inline constexpr std::array RULE_DOCS = {
                      "chr1\t100\t.\tA\tG\t50\tPASS\t.\tGT\t0/1\t0/1\n"
                      "chr1\t200\t.\tC\tT\t50\tPASS\t.\tGT\t0/0\t0/1\n",
             .fixed_line = 0},
+    // Needs --reference, --genome or a second file: no single small file shows it.
+    RuleDoc{.code = "VCF028"},
+    RuleDoc{.code = "VCF029"},
+    RuleDoc{.code = "VCF030"},
+    RuleDoc{.code = "VCF031"},
     RuleDoc{.code = "FQ001",
             .file_name = "example.fq",
             .example = "read1\n"
@@ -284,6 +289,9 @@ inline constexpr std::array RULE_DOCS = {
                      "+\n"
                      "IIII\n",
             .fixed_line = 0},
+    // Needs --reference, --genome or a second file: no single small file shows it.
+    RuleDoc{.code = "FQ007"},
+    RuleDoc{.code = "FQ008"},
     RuleDoc{.code = "FA001",
             .file_name = "example.fa",
             .example = "ACGT\n"
@@ -398,6 +406,9 @@ inline constexpr std::array RULE_DOCS = {
             .file_name = "example.bed",
             .example = "chr1\t+100\t200\n",
             .faulty_line = 1},
+    // Needs --reference, --genome or a second file: no single small file shows it.
+    RuleDoc{.code = "BED011"},
+    RuleDoc{.code = "BED012"},
     RuleDoc{.code = "GFF001",
             .file_name = "example.gff3",
             .example = "##gff-version 3\n"
@@ -501,6 +512,9 @@ inline constexpr std::array RULE_DOCS = {
             .example = "##gff-version 3\n"
                        "chr1\tsrc\tgene\t1\t100\t.\t*\t.\tID=g1\n",
             .faulty_line = 2},
+    // Needs --reference, --genome or a second file: no single small file shows it.
+    RuleDoc{.code = "GFF019"},
+    RuleDoc{.code = "GFF020"},
     RuleDoc{.code = "SAM001",
             .file_name = "example.sam",
             .example = "@HD\tVN:1.6\tSO:coordinate\n"
@@ -668,6 +682,11 @@ inline constexpr std::array RULE_DOCS = {
             .file_name = "example.sam",
             .example = "r1\t0\tchr1\t100\t60\t4M\t*\t0\t0\tACGT\tIIII\n",
             .faulty_line = 1},
+    // Needs --reference, --genome or a second file: no single small file shows it.
+    RuleDoc{.code = "SAM029"},
+    RuleDoc{.code = "SAM030"},
+    RuleDoc{.code = "SAM031"},
+    RuleDoc{.code = "SAM032"},
     RuleDoc{.code = "GLB001",
             .fix_how = "by default; --no-newlines leaves it",
             .file_name = "example.bed",

@@ -47,7 +47,7 @@ TEST(RuleIndexTest, PlainListingShape) {
   // A non-fixable entry ends in the single space before the missing marker.
   EXPECT_EQ(lines[5], "VCF002  VCF       error    Malformed or missing #CHROM header ");
   // Five-character codes make their row one column narrower.
-  EXPECT_EQ(lines[2 + 3 * 27], "FQ001  FASTQ     error    Line 1 does not start with '@' ");
+  EXPECT_EQ(lines[2 + 3 * 31], "FQ001  FASTQ     error    Line 1 does not start with '@' ");
   // The severity column is as wide as "warning".
   EXPECT_EQ(lines[2 + 3 * (rules - 2)],
             "GLB004  ALL       warning  Unknown or unsupported file format ");

@@ -439,8 +439,8 @@ TEST(CheckCliTest, SelectedRulesAloneAreReportedAndCounted) {
     EXPECT_EQ(unknown.out, "");
     EXPECT_EQ(unknown.err,
               std::string(option) +
-                  ": 'VCF099' is not a rule code or a prefix of one; valid codes: VCF001-VCF027, "
-                  "FQ001-FQ006, FA001-FA009, BED001-BED010, GFF001-GFF018, SAM001-SAM028, "
+                  ": 'VCF099' is not a rule code or a prefix of one; valid codes: VCF001-VCF031, "
+                  "FQ001-FQ008, FA001-FA009, BED001-BED012, GFF001-GFF020, SAM001-SAM032, "
                   "GLB001-GLB005 (a prefix such as BED or GLB00 selects every code it begins; "
                   "`seqvet rules` lists them)\nRun with --help for more information.\n");
   }
