@@ -116,7 +116,8 @@ inline constexpr std::array RULE_CATALOGUE = {
              false, Severity::Error},
     RuleInfo{"VCF026", "VCF", "Invalid CHROM",
              "Contig names are printable characters other than \\ , \" ' ( ) [ ] { } < >, and "
-             "do not begin with * or =.",
+             "do not begin with * or =. Before VCF 4.3 a CHROM may also name a contig of the "
+             "assembly file in angle brackets (<ctg1>).",
              false, Severity::Error},
     RuleInfo{"VCF027", "VCF", "Blank line among records with samples",
              "In a file with sample columns, bcftools reads a blank line as a record without them "

@@ -49,8 +49,10 @@ RecordFields split_record(std::string_view line, const TabOffsets<Max>& tabs) {
   return {tab_column(line, tabs, 0), tab_column(line, tabs, 1), tab_column(line, tabs, 3)};
 }
 
-// "v4.4", "v4.5", "v5.0", ...: a version from 4.4 on.
-bool declares_version_from_4_4(std::string_view version) {
+// Whether `version` ("v4.2", "v4.4", "v5.0", ...) is `major`.`minor` or later; false when it
+// does not read as a version.
+bool declares_version_from(std::string_view version, std::uint64_t from_major,
+                           std::uint64_t from_minor) {
   if (!version.starts_with('v')) return false;
   version.remove_prefix(1);
   const std::size_t dot = version.find('.');
@@ -60,7 +62,13 @@ bool declares_version_from_4_4(std::string_view version) {
       !read_u64(version.substr(dot + 1), minor)) {
     return false;
   }
-  return major > 4 || (major == 4 && minor >= 4);
+  return major > from_major || (major == from_major && minor >= from_minor);
+}
+
+// "v4.0" to "v4.2": a version before 4.3.
+bool declares_version_before_4_3(std::string_view version) {
+  return version.starts_with('v') && !declares_version_from(version, 4, 3) &&
+         declares_version_from(version, 0, 0);
 }
 
 constexpr ReferenceTexts kReferenceTexts{
@@ -135,9 +143,9 @@ class VcfRules {
     if (line.starts_with("##")) {
       if (ctx.line_number == 1 && line.starts_with(kFileformatPrefix)) {
         fileformat_declared_ = true;
-        if (declares_version_from_4_4(line.substr(kFileformatPrefix.size()))) {
-          body_.allow_genotype_phase_prefix();
-        }
+        const std::string_view version = line.substr(kFileformatPrefix.size());
+        if (declares_version_from(version, 4, 4)) body_.allow_genotype_phase_prefix();
+        if (declares_version_before_4_3(version)) body_.allow_assembly_contigs();
       }
       if (column_header_seen_) {
         report_out_of_place(ctx, line, "Meta-information line after the #CHROM line");

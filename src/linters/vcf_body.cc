@@ -104,6 +104,12 @@ bool is_base_byte(char c) {
 
 bool is_dot(std::string_view text) { return text.size() == 1 && text[0] == '.'; }
 
+// "<ID>": a contig of the assembly file, named in angle brackets.
+bool is_assembly_contig(std::string_view chrom) {
+  return chrom.size() > 2 && chrom.front() == '<' && chrom.back() == '>' &&
+         is_valid_reference_name(chrom.substr(1, chrom.size() - 2));
+}
+
 // Whether `values` (comma-separated, or '.') certainly fit `definition`: their type and, where
 // counted, their number. False when unsure. One pass over the bytes.
 [[gnu::always_inline]] inline bool values_known_clean(const VcfFieldDefinition& definition,
@@ -352,7 +358,7 @@ void VcfBodyChecker::check(LintContext& ctx, std::string_view line, const TabOff
   if (!chrom_checked_ || !same_bytes(chrom, last_chrom_)) [[unlikely]] {
     last_chrom_.assign(chrom);
     chrom_checked_ = true;
-    if (!is_valid_reference_name(chrom)) {
+    if (!is_valid_reference_name(chrom) && !(assembly_contigs_ && is_assembly_contig(chrom))) {
       ctx.add({.rule = rule("VCF026"),
                .severity = Severity::Error,
                .col = 1,

@@ -27,6 +27,10 @@ class VcfBodyChecker {
   // The file declares VCF 4.4 or later, where a genotype may begin with its phase.
   void allow_genotype_phase_prefix() { genotype_phase_prefix_ = true; }
 
+  // The file declares a VCF version before 4.3, where CHROM may also be an angle-bracketed ID
+  // ("<ctg1>") of a contig in the assembly file.
+  void allow_assembly_contigs() { assembly_contigs_ = true; }
+
   // `tabs`: the offsets of the record's first seven TABs (all seven found). `pos` is the
   // record's POS when it was a valid one.
   void check(LintContext& ctx, std::string_view line, const TabOffsets<7>& tabs,
@@ -66,6 +70,7 @@ class VcfBodyChecker {
   const VcfHeader& header_;
   std::size_t header_columns_ = 0;  // 0 until the #CHROM line is read
   bool genotype_phase_prefix_ = false;
+  bool assembly_contigs_ = false;
 
   std::vector<CachedKey> info_keys_;  // the INFO keys of the last record, by position
   std::size_t info_key_count_ = 0;

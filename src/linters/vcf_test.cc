@@ -517,5 +517,22 @@ TEST(VcfLinterTest, GenotypesMayBeginWithTheirPhaseFromVersion44) {
             (std::vector<Row>{{"VCF018", 3, 25}, {"VCF013", 3, 28}}));
 }
 
+TEST(VcfLinterTest, AngleBracketedContigsAreValidBeforeVersion43) {
+  const auto findings = [](std::string_view version, std::string_view chrom) {
+    return rows(lint_bytes(FileFormat::Vcf,
+                           "##fileformat=VCFv" + std::string(version) +
+                               "\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n" +
+                               std::string(chrom) + "\t10\t.\tA\tG\t50\t.\t.\n",
+                           {}, ".vcf"));
+  };
+  const std::vector<Row> invalid{{"VCF026", 3, 1}};
+  EXPECT_EQ(findings("4.1", "<ctg1>"), std::vector<Row>{});
+  EXPECT_EQ(findings("4.2", "<ctg1>"), std::vector<Row>{});
+  EXPECT_EQ(findings("4.3", "<ctg1>"), invalid);
+  EXPECT_EQ(findings("4.2", "<>"), invalid);
+  EXPECT_EQ(findings("4.2", "<ctg 1>"), invalid);
+  EXPECT_EQ(findings("4.2", "<ctg1"), invalid);
+}
+
 }  // namespace
 }  // namespace seqvet
