@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "check/pair_workers.h"
 #include "check/parallel_map.h"
 #include "check/path_rules.h"
 #include "check/progress.h"
@@ -166,10 +167,14 @@ std::expected<CheckSummary, CheckError> run_check(const std::vector<std::string>
     return report;
   };
   const std::vector<CheckJob> jobs = check_jobs(paths->size(), *pairs);
+  // The first file of a pair is read on a thread of its own, taken from the workers' budget.
+  const std::size_t pair_jobs = static_cast<std::size_t>(
+      std::ranges::count_if(jobs, [](const CheckJob& job) { return job.second.has_value(); }));
+  const PairWorkers pair_workers = workers_with_pairs(workers, pair_jobs);
   CheckSummary summary;
   summary.file_reports.resize(paths->size());
   auto job_reports =
-      parallel_map<std::vector<FileReport>>(jobs.size(), workers, [&](std::size_t j) {
+      parallel_map<std::vector<FileReport>>(jobs.size(), pair_workers.workers, [&](std::size_t j) {
         const CheckJob& job = jobs[j];
         std::vector<FileReport> reports;
         if (!job.second) {
@@ -179,7 +184,8 @@ std::expected<CheckSummary, CheckError> run_check(const std::vector<std::string>
         // The two files of a pair are read at the same time, the first on a thread of its own: its
         // linter hands its read names to the second's through a bounded queue.
         reports.resize(2);
-        ReadPair pair((*paths)[job.first].path, (*paths)[*job.second].path);
+        ReadPair pair((*paths)[job.first].path, (*paths)[*job.second].path,
+                      pair_workers.take_turns);
         std::thread first;
         try {
           first = std::thread([&] { reports[0] = check_path(job.first, &pair.first()); });
@@ -189,6 +195,7 @@ std::expected<CheckSummary, CheckError> run_check(const std::vector<std::string>
           pair.second().finish_unused();
           reports[0] = check_path(job.first, nullptr);
         }
+        pair.second_waits_its_turn();
         reports[1] = check_path(*job.second, &pair.second());
         if (first.joinable()) first.join();
         return reports;

@@ -31,8 +31,21 @@ constexpr std::string_view kEndsEarlyHelp =
 
 }  // namespace
 
-ReadPair::ReadPair(std::string first_path, std::string second_path)
-    : first_path_(path_text(first_path)), second_path_(path_text(second_path)) {}
+ReadPair::ReadPair(std::string first_path, std::string second_path, bool take_turns)
+    : first_path_(path_text(first_path)),
+      second_path_(path_text(second_path)),
+      take_turns_(take_turns) {}
+
+void ReadPair::second_waits_its_turn() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return my_turn(false); });
+}
+
+void ReadPair::hand_over_turn(bool first) {
+  if (first_turn_ != first) return;
+  first_turn_ = !first;
+  changed_.notify_all();
+}
 
 void ReadPairSide::on_record(LintContext& ctx, std::string_view header_line) {
   ++records_;
@@ -76,7 +89,8 @@ void ReadPairSide::on_end(LintContext& ctx) {
     if (!complete) return;
     std::unique_lock lock(pair_.mutex_);
     pair_.changed_.wait(lock, [&] {
-      return pair_.second_state_ != ReadPair::State::kRunning || pair_.first_short_at_;
+      return pair_.second_state_ != ReadPair::State::kRunning ||
+             (pair_.first_short_at_ && pair_.my_turn(true));
     });
     const std::optional<std::uint64_t> short_at = pair_.first_short_at_;
     lock.unlock();
@@ -118,8 +132,10 @@ void ReadPair::add_name(std::string_view name, std::uint64_t line) {
 void ReadPair::publish() {
   if (filling_.entries.empty()) return;
   std::unique_lock lock(mutex_);
-  changed_.wait(lock,
-                [&] { return queue_.size() < kQueuedBatches || second_state_ != State::kRunning; });
+  if (queue_.size() >= kQueuedBatches) hand_over_turn(true);
+  changed_.wait(lock, [&] {
+    return (queue_.size() < kQueuedBatches && my_turn(true)) || second_state_ != State::kRunning;
+  });
   if (second_state_ != State::kRunning) {
     // Nobody takes the names any more.
     filling_.names.clear();
@@ -144,7 +160,10 @@ std::optional<ReadPair::Entry> ReadPair::next_entry(std::string_view& name) {
     if (!reading_.entries.empty()) spare_.push_back(std::move(reading_));
     reading_ = Batch();
     read_index_ = 0;
-    changed_.wait(lock, [&] { return !queue_.empty() || first_state_ != State::kRunning; });
+    if (queue_.empty()) hand_over_turn(false);
+    changed_.wait(lock, [&] {
+      return (!queue_.empty() && my_turn(false)) || first_state_ != State::kRunning;
+    });
     if (queue_.empty()) return std::nullopt;
     reading_ = std::move(queue_.front());
     queue_.pop_front();
@@ -158,12 +177,14 @@ std::optional<ReadPair::Entry> ReadPair::next_entry(std::string_view& name) {
 void ReadPair::end_first(State state) {
   const std::lock_guard lock(mutex_);
   first_state_ = state;
+  hand_over_turn(true);
   changed_.notify_all();
 }
 
 void ReadPair::end_second(State state) {
   const std::lock_guard lock(mutex_);
   second_state_ = state;
+  hand_over_turn(false);
   changed_.notify_all();
 }
 

@@ -44,14 +44,19 @@ class ReadPairSide {
 };
 
 // Two FASTQ files checked as a pair, shown as `first_path` and `second_path` in messages.
+// With `take_turns` (a thread budget of one), the two threads never run at once: the first side
+// runs until its queue is full or it ends, then the second until it has taken every name queued
+// or ends, and so on; the second side's thread calls `second_waits_its_turn()` before it starts.
 class ReadPair {
  public:
-  ReadPair(std::string first_path, std::string second_path);
+  ReadPair(std::string first_path, std::string second_path, bool take_turns = false);
   ReadPair(const ReadPair&) = delete;
   ReadPair& operator=(const ReadPair&) = delete;
 
   ReadPairSide& first() { return first_; }
   ReadPairSide& second() { return second_; }
+  // Waits until the first side hands the turn over (returns at once without `take_turns`).
+  void second_waits_its_turn();
 
  private:
   friend class ReadPairSide;
@@ -75,8 +80,14 @@ class ReadPair {
   void end_first(State state);
   void end_second(State state);
 
+  // Under mutex_: whether `first` may run now; hands the turn to the other side when this one is
+  // about to wait for it.
+  bool my_turn(bool first) const { return !take_turns_ || first_turn_ == first; }
+  void hand_over_turn(bool first);
+
   std::string first_path_;
   std::string second_path_;
+  const bool take_turns_;
   ReadPairSide first_{*this, true};
   ReadPairSide second_{*this, false};
 
@@ -91,6 +102,7 @@ class ReadPair {
   std::vector<Batch> spare_;
   State first_state_ = State::kRunning;
   State second_state_ = State::kRunning;
+  bool first_turn_ = true;
   // The line of the second file's record that the first file lacks, when the first ended first.
   std::optional<std::uint64_t> first_short_at_;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,7 +38,7 @@ struct PairReports {
 
 // Lints the two texts as a pair, each on a thread of its own.
 PairReports lint_pair(const std::string& first, const std::string& second,
-                      std::uint64_t max_errors = 50) {
+                      std::uint64_t max_errors = 50, bool take_turns = false) {
   const auto lint = [&](const std::string& text, ReadPairSide& side) {
     std::string path = (std::filesystem::temp_directory_path() / "seqvet_pair_XXXXXX").string();
     const int fd = mkstemp(path.data());
@@ -50,9 +51,10 @@ PairReports lint_pair(const std::string& first, const std::string& second,
     std::remove(path.c_str());
     return report;
   };
-  ReadPair pair("r1.fq", "r2.fq");
+  ReadPair pair("r1.fq", "r2.fq", take_turns);
   PairReports reports;
   std::thread thread([&] { reports.first = lint(first, pair.first()); });
+  pair.second_waits_its_turn();
   reports.second = lint(second, pair.second());
   thread.join();
   return reports;
@@ -92,11 +94,41 @@ TEST(ReadPairTest, FindsTheFirstDifferenceAndTheFileThatEndsFirst) {
        {},
        {{"FQ007", 1, 2}}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const PairReports reports = lint_pair(c.first, c.second);
-    EXPECT_EQ(rows(reports.first), c.first_rows);
-    EXPECT_EQ(rows(reports.second), c.second_rows);
+  for (const bool take_turns : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (take_turns ? ", taking turns" : ""));
+      const PairReports reports = lint_pair(c.first, c.second, 50, take_turns);
+      EXPECT_EQ(rows(reports.first), c.first_rows);
+      EXPECT_EQ(rows(reports.second), c.second_rows);
+    }
+  }
+}
+
+TEST(ReadPairTest, SidesTakingTurnsNeverRunAtOnce) {
+  // Each side marks itself running between its calls into the pair; taking turns, the two marks
+  // never overlap, whichever side ends first.
+  for (const int second_records : {50000, 20000, 60000}) {
+    SCOPED_TRACE(second_records);
+    ReadPair pair("r1.fq", "r2.fq", true);
+    std::atomic<int> running{0};
+    std::atomic<int> overlaps{0};
+    const auto run_side = [&](ReadPairSide& side, int records, bool second) {
+      const CheckOptions options;
+      LintContext ctx(second ? "r2.fq" : "r1.fq", options, FileFormat::Fastq);
+      if (second) pair.second_waits_its_turn();
+      for (int i = 0; i < records; ++i) {
+        if (running.fetch_add(1) != 0) overlaps.fetch_add(1);
+        const std::string header = "@r" + std::to_string(i);
+        ctx.line_number = static_cast<std::uint64_t>(i) * 4 + 1;
+        running.fetch_sub(1);
+        side.on_record(ctx, header);
+      }
+      side.on_end(ctx);
+    };
+    std::thread first([&] { run_side(pair.first(), 50000, false); });
+    run_side(pair.second(), second_records, true);
+    first.join();
+    EXPECT_EQ(overlaps.load(), 0);
   }
 }
 
