@@ -66,9 +66,10 @@ test-sanitize: deps
 
 # The tests that start threads (the decoders, the writers, the check pool, the progress line, the
 # htslib pools) built and run under ThreadSanitizer; any report aborts the process under test and
-# fails its test. The tests that measure memory skip themselves there.
+# fails its test. The tests that measure memory skip themselves there, and thread counts are
+# measured outside it (ThreadSanitizer starts a thread of its own).
 TSAN_DIR ?= build-tsan
-TSAN_TESTS := BgzfStream|ParallelGzip|LineSource|GzipDecoder|HtsStream|ResumedStream|ThreadBudget|FixWriter|RunFix|RunCheck|ProgressDisplay|CheckCliTest|PipeInputTest|BinaryFormatsCliTest|FixBgzfTest|FixCliTest|ProgressTest
+TSAN_TESTS := BgzfStream|ParallelGzip|LineSource|GzipDecoder|HtsStream|ResumedStream|ThreadBudgetTest|ReadPair|PairWorkers|FixWriter|RunFix|RunCheck|ProgressDisplay|CheckCliTest|PipeInputTest|BinaryFormatsCliTest|FixBgzfTest|FixCliTest|ProgressTest|ReferenceTest
 TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:second_deadlock_stack=1
 
 test-tsan: deps
