@@ -10,7 +10,10 @@ namespace {
 // A record's read name as written: the header after its '@', up to the first blank.
 std::string_view read_name(std::string_view header_line) {
   if (header_line.starts_with('@')) header_line.remove_prefix(1);
-  return header_line.substr(0, header_line.find_first_of(" \t"));
+  // A plain loop: find_first_of calls memchr once per byte of the name.
+  std::size_t end = 0;
+  while (end < header_line.size() && header_line[end] != ' ' && header_line[end] != '\t') ++end;
+  return header_line.substr(0, end);
 }
 
 // The name mates share: without a trailing /1 or /2.
