@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "fuzz_support.h"
-#include "input/bgzf_test_util.h"
+#include "input/bgzf/bgzf_test_util.h"
 
 using seqvet::test_support::bgzf_block;
 using seqvet::test_support::decode_in_parallel;

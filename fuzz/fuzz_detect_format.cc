@@ -7,7 +7,7 @@
 
 #include "format/detect_format.h"
 #include "fuzz_support.h"
-#include "input/line_source.h"
+#include "input/lines/line_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string content(reinterpret_cast<const char*>(data), size);

@@ -11,7 +11,7 @@
 #include "fixer/fix_tabular.h"
 #include "fixer/fix_writer.h"
 #include "fuzz_support.h"
-#include "input/line_source.h"
+#include "input/lines/line_source.h"
 #include "utils/utf8.h"
 
 #ifndef SEQVET_FUZZ_FIXER

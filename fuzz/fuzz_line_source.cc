@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "input/line_source.h"
+#include "input/lines/line_source.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "input/gzip_test_util.h"
+#include "input/gzip/gzip_test_util.h"
 
 using seqvet::test_support::decode_parallel_gzip;
 using seqvet::test_support::decode_serially;

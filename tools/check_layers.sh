@@ -3,18 +3,33 @@
 # its own in the layer order of src/README.md. Run by CTest.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
+# The subfolders of input are layered among themselves, all below the folders above input.
 declare -A rank=(
-    [main]=8 [cli]=7 [check]=6 [fixer]=6 [format]=5 [rules]=4 [linters]=4 [output]=3 [genome]=3
-    [input]=2 [diagnostics]=2 [utils]=1
+    [main]=80 [cli]=70 [check]=60 [fixer]=60 [format]=50 [rules]=40 [linters]=40 [output]=30
+    [genome]=30 [input/lines]=24 [input/hts]=23 [input/bgzf]=22 [input/gzip]=21 [input]=20
+    [diagnostics]=20 [utils]=10
 )
+# Sets `folder` to the folder of a path below src/ (or of an include): its first folder, or
+# input/SUB.
+set_folder() {
+    local first=${1%%/*} rest=${1#*/}
+    if [ "$first" = input ] && [ "${rest%%/*}" != "$rest" ]; then
+        folder="input/${rest%%/*}"
+    else
+        folder=$first
+    fi
+}
 status=0
 while IFS= read -r -d '' file; do
-    from=${file#src/}
-    from=${from%%/*}
+    set_folder "${file#src/}"
+    from=$folder
     [ -n "${rank[$from]:-}" ] || { echo "$file: folder '$from' has no layer in tools/check_layers.sh" >&2; status=1; continue; }
     while IFS= read -r target; do
-        to=${target%%/*}
+        set_folder "$target"
+        to=$folder
         [ "$to" = "$from" ] && continue
+        # A test of a decoder may read its text through the line source.
+        [[ "$file" == *_test.cc && "$from" == input* && "$to" == input* ]] && continue
         if [ -z "${rank[$to]:-}" ] || [ "${rank[$to]}" -ge "${rank[$from]}" ]; then
             echo "$file includes \"$target\": $from may not depend on $to" >&2
             status=1

@@ -5,7 +5,7 @@
 
 #include "fixer/fix_writer.h"
 #include "fixer/line_text.h"
-#include "input/line_source.h"
+#include "input/lines/line_source.h"
 #include "utils/utf8.h"
 
 namespace seqvet {

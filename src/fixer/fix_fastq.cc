@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fixer/fix_writer.h"
-#include "input/line_source.h"
+#include "input/lines/line_source.h"
 
 namespace seqvet {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "fixer/output_compression.h"
 #include "fixer/unique_fd.h"
-#include "input/line_source.h"
+#include "input/lines/line_source.h"
 #include "utils/io_error.h"
 
 namespace seqvet {

@@ -13,7 +13,7 @@
 #include "fixer/header_contig.h"
 #include "fixer/line_text.h"
 #include "fixer/sort_buffer.h"
-#include "input/line_source.h"
+#include "input/lines/line_source.h"
 #include "linters/bed_header.h"
 #include "utils/chr/contig_order.h"
 #include "utils/chr/conversion.h"

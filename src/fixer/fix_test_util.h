@@ -15,7 +15,7 @@
 #include <string>
 
 #include "fixer/fix_writer.h"
-#include "input/line_source.h"
+#include "input/lines/line_source.h"
 
 namespace seqvet::testing {
 

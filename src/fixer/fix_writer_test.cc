@@ -8,7 +8,7 @@
 
 #include "fixer/fix_test_util.h"
 #include "fixer/output_compression.h"
-#include "input/bgzf_header.h"
+#include "input/bgzf/bgzf_header.h"
 
 namespace seqvet {
 namespace {

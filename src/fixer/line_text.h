@@ -7,7 +7,7 @@
 
 #include "fixer/fix_options.h"
 #include "fixer/fix_writer.h"
-#include "input/line_source.h"
+#include "input/lines/line_source.h"
 #include "utils/io_error.h"
 
 namespace seqvet {

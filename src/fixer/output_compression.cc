@@ -1,7 +1,7 @@
 #include "fixer/output_compression.h"
 
-#include "input/bgzf_header.h"
-#include "input/line_source.h"
+#include "input/bgzf/bgzf_header.h"
+#include "input/lines/line_source.h"
 
 namespace seqvet {
 namespace {

@@ -24,7 +24,7 @@
 #include "fixer/unified_diff.h"
 #include "format/detect_format.h"
 #include "input/input_file.h"
-#include "input/line_source.h"
+#include "input/lines/line_source.h"
 #include "utils/path_text.h"
 #include "utils/thread_budget.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "format/detect_format.h"
-#include "input/line_source.h"
+#include "input/lines/line_source.h"
 #include "utils/lowercase.h"
 #include "utils/parse_int.h"
 #include "utils/path_text.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "input/line_source.h"
+#include "input/lines/line_source.h"
 #include "utils/lowercase.h"
 #include "utils/parse_int.h"
 #include "utils/path_text.h"

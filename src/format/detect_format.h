@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "diagnostics/file_format.h"
-#include "input/binary_format.h"
+#include "input/hts/binary_format.h"
 
 namespace seqvet {
 

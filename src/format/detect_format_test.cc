@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "input/line_source.h"
+#include "input/lines/line_source.h"
 
 namespace seqvet {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "diagnostics/file_report.h"
 #include "input/input_options.h"
-#include "input/line_source.h"
+#include "input/lines/line_source.h"
 #include "linters/check_options.h"
 #include "linters/read_pair.h"
 #include "utils/io_error.h"

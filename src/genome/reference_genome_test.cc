@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "input/bgzf_test_util.h"
+#include "input/gzip/stream_test_util.h"
 
 namespace seqvet {
 namespace {

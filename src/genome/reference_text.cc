@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "input/bgzf_header.h"
-#include "input/block_inflater.h"
+#include "input/bgzf/bgzf_header.h"
+#include "input/gzip/block_inflater.h"
 #include "utils/io_error.h"
 
 namespace seqvet {

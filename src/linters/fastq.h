@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "diagnostics/file_report.h"
-#include "input/line_source.h"
+#include "input/lines/line_source.h"
 #include "linters/check_options.h"
 #include "linters/read_pair.h"
 

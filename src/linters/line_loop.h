@@ -4,7 +4,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "input/line_source.h"
+#include "input/lines/line_source.h"
 #include "linters/lint_context.h"
 #include "linters/read_failure.h"
 #include "utils/byte_scan.h"

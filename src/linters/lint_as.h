@@ -4,7 +4,7 @@
 
 #include "diagnostics/file_format.h"
 #include "diagnostics/file_report.h"
-#include "input/line_source.h"
+#include "input/lines/line_source.h"
 #include "linters/check_options.h"
 #include "linters/read_pair.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "input/line_source.h"
+#include "input/lines/line_source.h"
 #include "linters/lint_as.h"
 
 namespace seqvet::testing {

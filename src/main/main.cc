@@ -1,5 +1,5 @@
 #include "cli/entry.h"
-#include "input/hts_environment.h"
+#include "input/hts/hts_environment.h"
 
 int main(int argc, char** argv) {
   // The environment is settled before any thread can read it.

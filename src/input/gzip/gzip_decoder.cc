@@ -1,4 +1,4 @@
-#include "input/gzip_decoder.h"
+#include "input/gzip/gzip_decoder.h"
 
 #include <isa-l/igzip_lib.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "input/gzip_header.h"
+#include "input/gzip/gzip_header.h"
 
 namespace seqvet {
 namespace {

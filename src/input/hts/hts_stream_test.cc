@@ -1,4 +1,4 @@
-#include "input/hts_stream.h"
+#include "input/hts/hts_stream.h"
 
 #include <gtest/gtest.h>
 #include <htslib/sam.h>
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "input/line_source.h"
+#include "input/lines/line_source.h"
 
 namespace seqvet {
 namespace {

@@ -1,4 +1,4 @@
-#include "input/parallel_gzip_stream.h"
+#include "input/gzip/parallel_gzip_stream.h"
 
 #include <isa-l/igzip_lib.h>
 #include <pthread.h>
@@ -23,11 +23,11 @@
 #include <thread>
 #include <vector>
 
-#include "input/deflate_block_start.h"
-#include "input/gzip_decoder.h"
-#include "input/gzip_header.h"
+#include "input/gzip/deflate_block_start.h"
+#include "input/gzip/gzip_decoder.h"
+#include "input/gzip/gzip_header.h"
 #include "input/read_size.h"
-#include "input/resumed_stream.h"
+#include "input/gzip/resumed_stream.h"
 #include "utils/little_endian.h"
 
 namespace seqvet {

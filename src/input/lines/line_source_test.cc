@@ -1,4 +1,4 @@
-#include "input/line_source.h"
+#include "input/lines/line_source.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "input/bgzf_test_util.h"
+#include "input/gzip/stream_test_util.h"
 #include "utils/byte_scan.h"
 
 namespace seqvet {

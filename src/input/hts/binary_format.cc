@@ -1,4 +1,4 @@
-#include "input/binary_format.h"
+#include "input/hts/binary_format.h"
 
 #include <zlib.h>
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "input/bgzf_header.h"
+#include "input/bgzf/bgzf_header.h"
 #include "input/input_file.h"
 
 namespace seqvet {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "input/binary_format.h"
+#include "input/hts/binary_format.h"
 #include "input/input_file.h"
 #include "input/input_options.h"
 #include "utils/io_error.h"

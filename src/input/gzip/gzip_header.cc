@@ -1,4 +1,4 @@
-#include "input/gzip_header.h"
+#include "input/gzip/gzip_header.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The parallel BGZF decoder held against the serial decoder over the same bytes: whole files,
 // blocks of every size, and files damaged in every way the serial decoder must report.
 
-#include "input/bgzf_stream.h"
+#include "input/bgzf/bgzf_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "input/bgzf_test_util.h"
-#include "input/gzip_decoder.h"
+#include "input/bgzf/bgzf_test_util.h"
+#include "input/gzip/gzip_decoder.h"
 
 namespace seqvet {
 namespace {

@@ -1,4 +1,4 @@
-#include "input/background_stream.h"
+#include "input/gzip/background_stream.h"
 
 #include <algorithm>
 #include <condition_variable>

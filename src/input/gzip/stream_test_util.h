@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared by the gzip decoders' unit tests and fuzz targets: BGZF blocks made with zlib, bytes in
-// memory as a stream, and the text and error of decoding them serially or in parallel.
+// Shared by the decoders' unit tests and fuzz targets: BGZF blocks made with zlib, bytes in memory
+// as a stream, and the text and error of decoding them serially.
 
 #include <zlib.h>
 
@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "input/bgzf_stream.h"
-#include "input/gzip_decoder.h"
+#include "input/byte_stream.h"
+#include "input/gzip/gzip_decoder.h"
 
 namespace seqvet::test_support {
 
@@ -122,13 +122,6 @@ inline void PrintTo(const Decoded& d, std::ostream* out) {
 inline Decoded decode_serially(const std::string& stored) {
   GzipDecoder decoder(std::make_unique<MemoryStream>(stored, stored.size()));
   return read_to_end(decoder);
-}
-
-// What the BGZF decoder with `helpers` threads makes of `stored` read `chunk` bytes at a time.
-inline Decoded decode_in_parallel(const std::string& stored, unsigned helpers,
-                                  std::size_t chunk = std::size_t{1} << 20) {
-  auto stream = make_bgzf_stream(std::make_unique<MemoryStream>(stored, chunk), helpers);
-  return blocks_to_end(*stream);
 }
 
 }  // namespace seqvet::test_support

@@ -1,4 +1,4 @@
-#include "input/resumed_stream.h"
+#include "input/gzip/resumed_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "input/hts_environment.h"
+#include "input/hts/hts_environment.h"
 
 #include <htslib/hts_log.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "input/reference_path.h"
+#include "input/hts/reference_path.h"
 
 namespace seqvet {
 namespace {

@@ -1,4 +1,4 @@
-#include "input/binary_format.h"
+#include "input/hts/binary_format.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

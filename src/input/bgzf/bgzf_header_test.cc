@@ -1,4 +1,4 @@
-#include "input/bgzf_header.h"
+#include "input/bgzf/bgzf_header.h"
 
 #include <gtest/gtest.h>
 

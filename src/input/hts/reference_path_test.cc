@@ -1,4 +1,4 @@
-#include "input/reference_path.h"
+#include "input/hts/reference_path.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // bytes: members written by zlib in each of its modes, cut into chunks of every size, and
 // damaged, truncated or followed by other data in every way the serial decoder must report.
 
-#include "input/parallel_gzip_stream.h"
+#include "input/gzip/parallel_gzip_stream.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "input/bgzf_test_util.h"
-#include "input/gzip_test_util.h"
+#include "input/gzip/stream_test_util.h"
+#include "input/gzip/gzip_test_util.h"
 
 namespace seqvet {
 namespace {

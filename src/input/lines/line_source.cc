@@ -1,16 +1,16 @@
-#include "input/line_source.h"
+#include "input/lines/line_source.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
 
-#include "input/background_stream.h"
-#include "input/bgzf_header.h"
-#include "input/bgzf_stream.h"
-#include "input/gzip_decoder.h"
-#include "input/hts_stream.h"
-#include "input/parallel_gzip_stream.h"
+#include "input/gzip/background_stream.h"
+#include "input/bgzf/bgzf_header.h"
+#include "input/bgzf/bgzf_stream.h"
+#include "input/gzip/gzip_decoder.h"
+#include "input/hts/hts_stream.h"
+#include "input/gzip/parallel_gzip_stream.h"
 #include "input/read_size.h"
 #include "utils/byte_scan.h"
 #include "utils/lowercase.h"

@@ -1,7 +1,7 @@
 // The gzip decoder through the line source: members made with zlib (never with our own encoder),
 // damaged on purpose.
 
-#include "input/gzip_decoder.h"
+#include "input/gzip/gzip_decoder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "input/gzip_test_util.h"
-#include "input/line_source.h"
+#include "input/gzip/gzip_test_util.h"
+#include "input/lines/line_source.h"
 
 namespace seqvet {
 namespace {

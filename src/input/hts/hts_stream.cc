@@ -1,4 +1,4 @@
-#include "input/hts_stream.h"
+#include "input/hts/hts_stream.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -21,7 +21,7 @@
 #include <thread>
 #include <utility>
 
-#include "input/hts_environment.h"
+#include "input/hts/hts_environment.h"
 #include "utils/path_text.h"
 
 namespace seqvet {

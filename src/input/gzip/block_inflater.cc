@@ -1,4 +1,4 @@
-#include "input/block_inflater.h"
+#include "input/gzip/block_inflater.h"
 
 #include <isa-l/igzip_lib.h>
 

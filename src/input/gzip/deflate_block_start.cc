@@ -1,4 +1,4 @@
-#include "input/deflate_block_start.h"
+#include "input/gzip/deflate_block_start.h"
 
 #include <array>
 

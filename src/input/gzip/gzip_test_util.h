@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "input/bgzf_test_util.h"
+#include "input/gzip/stream_test_util.h"
 #include "input/input_file.h"
-#include "input/parallel_gzip_stream.h"
+#include "input/gzip/parallel_gzip_stream.h"
 
 namespace seqvet::test_support {
 

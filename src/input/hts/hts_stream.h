@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "input/binary_format.h"
+#include "input/hts/binary_format.h"
 #include "input/byte_stream.h"
 #include "input/input_file.h"
 #include "input/input_options.h"

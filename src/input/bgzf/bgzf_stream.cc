@@ -1,4 +1,4 @@
-#include "input/bgzf_stream.h"
+#include "input/bgzf/bgzf_stream.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "input/bgzf_header.h"
-#include "input/block_inflater.h"
-#include "input/gzip_decoder.h"
+#include "input/bgzf/bgzf_header.h"
+#include "input/gzip/block_inflater.h"
+#include "input/gzip/gzip_decoder.h"
 #include "input/read_size.h"
 #include "utils/little_endian.h"
 
