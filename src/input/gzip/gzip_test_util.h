@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "input/gzip/parallel_gzip_stream.h"
 #include "input/gzip/stream_test_util.h"
 #include "input/input_file.h"
-#include "input/gzip/parallel_gzip_stream.h"
 
 namespace seqvet::test_support {
 

@@ -26,8 +26,8 @@
 #include "input/gzip/deflate_block_start.h"
 #include "input/gzip/gzip_decoder.h"
 #include "input/gzip/gzip_header.h"
-#include "input/read_size.h"
 #include "input/gzip/resumed_stream.h"
+#include "input/read_size.h"
 #include "utils/little_endian.h"
 
 namespace seqvet {

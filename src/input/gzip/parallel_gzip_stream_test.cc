@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "input/gzip/stream_test_util.h"
 #include "input/gzip/gzip_test_util.h"
+#include "input/gzip/stream_test_util.h"
 
 namespace seqvet {
 namespace {

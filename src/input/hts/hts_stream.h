@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "input/hts/binary_format.h"
 #include "input/byte_stream.h"
+#include "input/hts/binary_format.h"
 #include "input/input_file.h"
 #include "input/input_options.h"
 

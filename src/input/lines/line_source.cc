@@ -5,12 +5,12 @@
 #include <new>
 #include <utility>
 
-#include "input/gzip/background_stream.h"
 #include "input/bgzf/bgzf_header.h"
 #include "input/bgzf/bgzf_stream.h"
+#include "input/gzip/background_stream.h"
 #include "input/gzip/gzip_decoder.h"
-#include "input/hts/hts_stream.h"
 #include "input/gzip/parallel_gzip_stream.h"
+#include "input/hts/hts_stream.h"
 #include "input/read_size.h"
 #include "utils/byte_scan.h"
 #include "utils/lowercase.h"
