@@ -9,6 +9,7 @@
 
 #include "linters/lint_context.h"
 #include "linters/vcf_header.h"
+#include "utils/byte_classes.h"
 #include "utils/byte_scan.h"
 #include "utils/string_hash.h"
 
@@ -41,9 +42,13 @@ class VcfBodyChecker {
 
   // Whether the record is certainly clean, told from what earlier records left in the caches
   // (the keys of INFO and FORMAT, the FILTER, the contig) in one quick pass; false also when it
-  // cannot tell, and the full checks then run. Changes nothing.
+  // cannot tell, and the full checks then run. Changes nothing but its scratch index.
   bool known_clean(std::string_view line, const TabOffsets<7>& tabs, std::string_view chrom,
                    std::optional<std::uint64_t> pos) const;
+  // known_clean() for the columns from INFO on (`tail`), whose bytes `classes` has classified.
+  template <class Classes>
+  bool tail_known_clean(const Classes& classes, std::string_view tail,
+                        std::uint64_t alt_count) const;
   void check_contig(LintContext& ctx, std::string_view line, std::string_view chrom,
                     std::optional<std::uint64_t> pos);
   std::uint64_t check_alt(LintContext& ctx, std::string_view line, std::string_view alt,
@@ -90,7 +95,8 @@ class VcfBodyChecker {
     bool warned = false;                  // a position beyond its length was reported
   };
   CurrentContig contig_;
-  StringSet reported_undeclared_;  // "INFO/DP", "FILTER/q10", "contig/chr2", ...
+  StringSet reported_undeclared_;     // "INFO/DP", "FILTER/q10", "contig/chr2", ...
+  mutable ByteClasses tail_classes_;  // known_clean()'s index of the columns from INFO on
 };
 
 }  // namespace seqvet
