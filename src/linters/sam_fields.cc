@@ -31,7 +31,7 @@ std::size_t first_invalid_seq_byte(std::string_view seq) {
 }
 
 bool is_valid_seq(std::string_view seq) {
-  if (seq == "*") return true;
+  if (is_byte(seq, '*')) return true;
   return !seq.empty() && first_invalid_seq_byte(seq) == seq.size();
 }
 

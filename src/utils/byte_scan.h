@@ -313,6 +313,11 @@ struct LeadingLetters {
   }
 };
 
+// Whether `text` is the one byte `byte` (such as "*" or "."), told without a call to compare.
+[[gnu::always_inline]] inline bool is_byte(std::string_view text, char byte) {
+  return text.size() == 1 && text[0] == byte;
+}
+
 // Whether `a` and `b` hold the same bytes. Names of contigs are short, so up to sixteen bytes are
 // compared with at most four loads and no call; longer texts go to memcmp.
 [[gnu::always_inline]] inline bool same_bytes(std::string_view a, std::string_view b) {
