@@ -199,16 +199,6 @@ template <class Classes>
   if (type == VcfType::String) return true;
   if (type == VcfType::Flag || n == 0) return false;
   if (n == 1 && text[at] == '.') return true;
-  if (definition.number == VcfNumber::Fixed && definition.count == 1 && n <= 64) {
-    // One value, the common case: digits (at most nine for an Integer), or for a Float digits
-    // with at most one point.
-    const std::uint64_t digits = classes.template bits<C::kDigit>(at, n);
-    if (type == VcfType::Integer) return n <= 9 && digits == C::low_bits(n);
-    if (type == VcfType::Float) {
-      const std::uint64_t dot = classes.template bits<C::kDot>(at, n);
-      return (digits | dot) == C::low_bits(n) && (dot & (dot - 1)) == 0;
-    }
-  }
   if ((type != VcfType::Integer && type != VcfType::Float) || n > 64) {
     return values_known_clean(definition, text.substr(at, n), alt_count, ploidy);
   }
@@ -235,6 +225,35 @@ template <class Classes>
     return values_known_clean(definition, text.substr(at, n), alt_count, ploidy);
   }
   return count_fits(definition, std::uint64_t{C::count_bits(comma)} + 1, alt_count, ploidy);
+}
+
+// Whether the `n` bytes at `at` certainly fit a definition of `kind` (not kNone): as
+// indexed_values_known_clean() tells, with the single Integer and Float told from two masks.
+template <class Classes>
+[[gnu::always_inline]] inline bool kind_known_clean(VcfValueKind kind,
+                                                    const VcfFieldDefinition& definition,
+                                                    const Classes& classes, std::string_view text,
+                                                    std::size_t at, std::size_t n,
+                                                    std::uint64_t alt_count, std::uint32_t ploidy) {
+  namespace C = byte_class;
+  switch (kind) {
+    case VcfValueKind::kString:
+      return true;
+    case VcfValueKind::kInteger1:
+      // Up to nine digits, or '.'.
+      if (n == 1 && text[at] == '.') return true;
+      return n - 1 < 9 && classes.template bits<C::kDigit>(at, n) == C::low_bits(n);
+    case VcfValueKind::kFloat1: {
+      // Digits with at most one point, or '.'.
+      if (n - 1 >= 64) break;
+      const std::uint64_t dot = classes.template bits<C::kDot>(at, n);
+      return (classes.template bits<C::kDigit>(at, n) | dot) == C::low_bits(n) &&
+             (dot & (dot - 1)) == 0;
+    }
+    default:
+      break;
+  }
+  return indexed_values_known_clean(classes, text, at, n, definition, alt_count, ploidy);
 }
 
 // A genotype of allele indexes up to `alt_count` (or '.') and separators, each index at most
@@ -334,6 +353,7 @@ bool VcfBodyChecker::tail_known_clean(const Classes& classes, std::string_view t
         return false;
       }
       const VcfFieldDefinition* definition = info_keys_[index].definition;
+      const VcfValueKind kind = info_keys_[index].kind;
       ++index;
       const bool has_value = key_end != info_end && tail[key_end] == '=';
       q = key_end;
@@ -342,14 +362,12 @@ bool VcfBodyChecker::tail_known_clean(const Classes& classes, std::string_view t
         value_start = key_end + 1;
         q = classes.template next<C::kSemicolon>(value_start, info_end);
       }
-      if (definition != nullptr) {
-        if (definition->type == VcfType::Flag) {
-          if (has_value) return false;
-        } else if (!has_value ||
-                   !indexed_values_known_clean(classes, tail, value_start, q - value_start,
-                                               *definition, alt_count, 2)) {
-          return false;
-        }
+      if (kind == VcfValueKind::kFlag) {
+        if (has_value) return false;
+      } else if (kind != VcfValueKind::kNone &&
+                 (!has_value || !kind_known_clean(kind, *definition, classes, tail, value_start,
+                                                  q - value_start, alt_count, 2))) {
+        return false;
       }
       if (q == info_end) break;
       ++q;  // the ';'
@@ -368,6 +386,8 @@ bool VcfBodyChecker::tail_known_clean(const Classes& classes, std::string_view t
       return false;
     }
     const std::size_t key_count = format_definitions_.size();
+    const VcfFieldDefinition* const* definitions = format_definitions_.data();
+    const VcfValueKind* kinds = format_kinds_.data();
     while (p != end) {
       ++p;  // the TAB before a sample column
       ++columns;
@@ -384,11 +404,10 @@ bool VcfBodyChecker::tail_known_clean(const Classes& classes, std::string_view t
                                       alt_count, ploidy)) {
               return false;
             }
-          } else if (const VcfFieldDefinition* definition = format_definitions_[key];
-                     definition != nullptr && p != value_start &&
-                     !indexed_values_known_clean(classes, tail, value_start, p - value_start,
-                                                 *definition, alt_count,
-                                                 ploidy == 0 ? 2 : ploidy)) {
+          } else if (const VcfValueKind kind = kinds[key];
+                     kind != VcfValueKind::kNone && p != value_start &&
+                     !kind_known_clean(kind, *definitions[key], classes, tail, value_start,
+                                       p - value_start, alt_count, ploidy == 0 ? 2 : ploidy)) {
             return false;
           }
         }
@@ -548,6 +567,7 @@ void VcfBodyChecker::check_info(LintContext& ctx, std::string_view line, std::st
       same_keys = false;
       cached.key.assign(key);
       cached.definition = header_.info(key);
+      cached.kind = vcf_value_kind(cached.definition);
       cached.valid = is_valid_vcf_key(key);
       if (!cached.definition && is_valid_vcf_key(key)) {
         report_undeclared(ctx, line, "INFO", key, col);
@@ -653,6 +673,7 @@ bool VcfBodyChecker::read_format(LintContext& ctx, std::string_view line, std::s
     format_.assign(format);
     format_keys_.clear();
     format_definitions_.clear();
+    format_kinds_.clear();
     gt_key_ = SIZE_MAX;
     format_fault_ = FormatFault::kNone;
     std::string_view rest = format_;
@@ -677,6 +698,7 @@ bool VcfBodyChecker::read_format(LintContext& ctx, std::string_view line, std::s
       const VcfFieldDefinition* definition = header_.format(key.head);
       if (!definition) report_undeclared(ctx, line, "FORMAT", key.head, col);
       format_definitions_.push_back(definition);
+      format_kinds_.push_back(vcf_value_kind(definition));
       if (!key.found) break;
       rest = key.rest;
     }

@@ -15,6 +15,21 @@
 
 namespace seqvet {
 
+// How the values of an INFO or FORMAT key are told clean on the quick path: not at all (no
+// definition), a flag, any text, one Integer, one Float, or by their Type and Number.
+enum class VcfValueKind : std::uint8_t { kNone, kFlag, kString, kInteger1, kFloat1, kOther };
+
+inline VcfValueKind vcf_value_kind(const VcfFieldDefinition* definition) {
+  if (definition == nullptr) return VcfValueKind::kNone;
+  if (definition->type == VcfType::String) return VcfValueKind::kString;
+  if (definition->type == VcfType::Flag) return VcfValueKind::kFlag;
+  if (definition->number == VcfNumber::Fixed && definition->count == 1) {
+    if (definition->type == VcfType::Integer) return VcfValueKind::kInteger1;
+    if (definition->type == VcfType::Float) return VcfValueKind::kFloat1;
+  }
+  return VcfValueKind::kOther;
+}
+
 // Checks the columns of a VCF record after REF against the header: the number of columns, ALT,
 // QUAL, FILTER, INFO, FORMAT and the sample columns (values by the Type and Number their
 // definitions declare, genotypes), and the contig against the ##contig lines.
@@ -37,6 +52,7 @@ class VcfBodyChecker {
   struct CachedKey {
     std::string key;
     const VcfFieldDefinition* definition = nullptr;
+    VcfValueKind kind = VcfValueKind::kNone;
     bool valid = false;  // the key's syntax is right
   };
 
@@ -80,6 +96,7 @@ class VcfBodyChecker {
   std::string format_;  // the last FORMAT column read, and what it resolved to
   std::vector<std::string_view> format_keys_;  // views into format_
   std::vector<const VcfFieldDefinition*> format_definitions_;
+  std::vector<VcfValueKind> format_kinds_;  // by the same index
   FormatFault format_fault_ = FormatFault::kNone;
   std::string_view fault_key_;
   std::size_t gt_key_ = SIZE_MAX;  // the position of GT among the FORMAT keys
