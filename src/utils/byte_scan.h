@@ -125,13 +125,12 @@ inline bool is_plain_ascii(std::string_view text) {
 #if defined(__SSE2__)
   auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
   const __m128i zero = _mm_setzero_si128();
+  // Read as signed, the bytes 1 to 0x7F are exactly those above 0: one compare per sixteen.
+  auto plain = [&](const char* at) { return _mm_cmpgt_epi8(load(at), zero); };
   while (end - p >= 64) {
-    const __m128i a = load(p), b = load(p + 16), c = load(p + 32), d = load(p + 48);
-    const __m128i high = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
-    const __m128i nul =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, zero), _mm_cmpeq_epi8(b, zero)),
-                     _mm_or_si128(_mm_cmpeq_epi8(c, zero), _mm_cmpeq_epi8(d, zero)));
-    if (_mm_movemask_epi8(_mm_or_si128(high, nul)) != 0) return false;
+    const __m128i all = _mm_and_si128(_mm_and_si128(plain(p), plain(p + 16)),
+                                      _mm_and_si128(plain(p + 32), plain(p + 48)));
+    if (_mm_movemask_epi8(all) != 0xFFFF) return false;
     p += 64;
   }
 #endif

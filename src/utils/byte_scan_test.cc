@@ -36,6 +36,16 @@ TEST(ByteScanTest, AgreesWithScalarDefinitions) {
     EXPECT_EQ(count_byte(text, '\t'), tabs);
     EXPECT_EQ(ascii_prefix_length(text), ascii);
     EXPECT_EQ(is_all_ascii(text), ascii == text.size());
+    // Plain: ASCII without NUL, also with a NUL put anywhere, in or out of a 64-byte step.
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+      return c != '\0' && static_cast<unsigned char>(c) < 0x80;
+    });
+    EXPECT_EQ(is_plain_ascii(text), plain);
+    if (!text.empty()) {
+      std::string with_nul = text;
+      with_nul[rng() % with_nul.size()] = '\0';
+      EXPECT_FALSE(is_plain_ascii(with_nul));
+    }
     EXPECT_EQ(prefix_length_in_range(text, 33, 126), in_range);
     EXPECT_EQ(prefix_length_acgtn(text), acgtn);
     EXPECT_EQ(prefix_length_letters(text), letters);
