@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace seqvet {
 
@@ -25,42 +28,13 @@ inline constexpr unsigned kDigit = 1u << 6;
 inline constexpr unsigned kCount = 7;
 inline constexpr unsigned kAll = (1u << kCount) - 1;
 
-// One 64-bit word per class of `Classes` for the 64 bytes at `p`, the first byte in bit 0 (the
-// words of other classes are left as they are); sixteen bytes per step where SSE2 is available.
-template <unsigned Classes = kAll>
-inline void classify64(const char* p, std::uint64_t* words) {
-#if defined(__SSE2__)
-  const __m128i chunks[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48))};
-  // The 64 bits of the bytes that `test` marks.
-  auto gather = [&](auto test) {
-    auto bits = [&](int i) {
-      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(test(chunks[i]))))
-             << (16 * i);
-    };
-    return bits(0) | bits(1) | bits(2) | bits(3);
-  };
-  auto equal_to = [&](char byte) {
-    const __m128i needle = _mm_set1_epi8(byte);
-    return gather([&](__m128i chunk) { return _mm_cmpeq_epi8(chunk, needle); });
-  };
-  if constexpr ((Classes & kTab) != 0) words[0] = equal_to('\t');
-  if constexpr ((Classes & kSemicolon) != 0) words[1] = equal_to(';');
-  if constexpr ((Classes & kEquals) != 0) words[2] = equal_to('=');
-  if constexpr ((Classes & kColon) != 0) words[3] = equal_to(':');
-  if constexpr ((Classes & kComma) != 0) words[4] = equal_to(',');
-  if constexpr ((Classes & kDot) != 0) words[5] = equal_to('.');
-  if constexpr ((Classes & kDigit) != 0) {
-    const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
-    words[6] = gather([&](__m128i chunk) {
-      const __m128i from_zero = _mm_sub_epi8(chunk, zero);
-      return _mm_cmpeq_epi8(_mm_min_epu8(from_zero, nine), from_zero);
-    });
+// Sets bit i of words[c] for each byte p[i] (i < 64) of class c among `Classes`; the words of
+// other classes are left as they are. The byte-by-byte definition.
+template <unsigned Classes>
+inline void classify64_by_bytes(const char* p, std::uint64_t* words) {
+  for (unsigned c = 0; c < kCount; ++c) {
+    if ((Classes & (1u << c)) != 0) words[c] = 0;
   }
-#else
-  for (unsigned c = 0; c < kCount; ++c) words[c] = 0;
   for (unsigned i = 0; i < 64; ++i) {
     const char b = p[i];
     const unsigned cls = b == '\t'                ? kTab
@@ -71,8 +45,86 @@ inline void classify64(const char* p, std::uint64_t* words) {
                          : b == '.'               ? kDot
                          : (b >= '0' && b <= '9') ? kDigit
                                                   : 0;
-    if (cls != 0) words[std::countr_zero(cls)] |= std::uint64_t{1} << i;
+    if ((cls & Classes) != 0) words[std::countr_zero(cls)] |= std::uint64_t{1} << i;
   }
+}
+
+// The bytes `Classes` names, per class (see classify64_by_bytes).
+template <unsigned Classes>
+constexpr char kClassBytes[kCount] = {'\t', ';', '=', ':', ',', '.', 0};
+
+#if defined(__SSE2__)
+// The same, sixteen bytes per step.
+template <unsigned Classes>
+inline void classify64_sse2(const char* p, std::uint64_t* words) {
+  __m128i chunks[4];
+  for (int i = 0; i < 4; ++i)
+    chunks[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+  auto gather = [&](auto test) {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 4; ++i) {
+      bits |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(test(chunks[i])))} << (16 * i);
+    }
+    return bits;
+  };
+  for (unsigned c = 0; c + 1 < kCount; ++c) {
+    if ((Classes & (1u << c)) == 0) continue;
+    const __m128i needle = _mm_set1_epi8(kClassBytes<Classes>[c]);
+    words[c] = gather([&](__m128i chunk) { return _mm_cmpeq_epi8(chunk, needle); });
+  }
+  if constexpr ((Classes & kDigit) != 0) {
+    const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
+    words[6] = gather([&](__m128i chunk) {
+      const __m128i from_zero = _mm_sub_epi8(chunk, zero);
+      return _mm_cmpeq_epi8(_mm_min_epu8(from_zero, nine), from_zero);
+    });
+  }
+}
+#endif
+
+#if defined(__x86_64__)
+// The same, thirty-two bytes per step, for processors with AVX2.
+template <unsigned Classes>
+[[gnu::target("avx2")]] void classify64_avx2(const char* p, std::uint64_t* words) {
+  // (No lambdas here: they would not carry the target.)
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  for (unsigned c = 0; c + 1 < kCount; ++c) {
+    if ((Classes & (1u << c)) == 0) continue;
+    const __m256i needle = _mm256_set1_epi8(kClassBytes<Classes>[c]);
+    words[c] =
+        std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, needle)))} |
+        std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, needle)))}
+            << 32;
+  }
+  if constexpr ((Classes & kDigit) != 0) {
+    const __m256i zero = _mm256_set1_epi8('0'), nine = _mm256_set1_epi8(9);
+    const __m256i low_digits = _mm256_sub_epi8(low, zero);
+    const __m256i high_digits = _mm256_sub_epi8(high, zero);
+    words[6] = std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(
+                   _mm256_cmpeq_epi8(_mm256_min_epu8(low_digits, nine), low_digits)))} |
+               std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(
+                   _mm256_cmpeq_epi8(_mm256_min_epu8(high_digits, nine), high_digits)))}
+                   << 32;
+  }
+}
+
+inline bool has_avx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+#endif
+
+// The fastest of the above the processor runs.
+template <unsigned Classes = kAll>
+inline void classify64(const char* p, std::uint64_t* words) {
+#if defined(__x86_64__)
+  if (has_avx2()) return classify64_avx2<Classes>(p, words);
+#endif
+#if defined(__SSE2__)
+  classify64_sse2<Classes>(p, words);
+#else
+  classify64_by_bytes<Classes>(p, words);
 #endif
 }
 

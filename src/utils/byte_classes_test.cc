@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace seqvet {
@@ -83,6 +84,41 @@ TEST(ByteClassesTest, AgreesWithByteByByteReading) {
       expect_agrees<bc::kSemicolon | bc::kEquals>(short_classes, view);
       expect_agrees<bc::kColon | bc::kTab>(short_classes, view);
       expect_agrees<bc::kComma | bc::kDot | bc::kDigit>(short_classes, view);
+    }
+  }
+}
+
+// Each vector path the build or the processor offers classifies a block as the byte-by-byte
+// definition does, for all classes and for a subset (whose other words stay as they were).
+TEST(ByteClassesTest, VectorPathsAgreeWithTheDefinition) {
+  std::mt19937 rng(3);
+  const std::string alphabet = "\t;=:,.0123456789/|Aa\x80\xff";
+  using Classify = void (*)(const char*, std::uint64_t*);
+  std::vector<std::pair<Classify, Classify>> paths;  // (all classes, ';' and '=' only)
+#if defined(__SSE2__)
+  paths.emplace_back(bc::classify64_sse2<bc::kAll>,
+                     bc::classify64_sse2<bc::kSemicolon | bc::kEquals>);
+#endif
+#if defined(__x86_64__)
+  if (bc::has_avx2()) {
+    paths.emplace_back(bc::classify64_avx2<bc::kAll>,
+                       bc::classify64_avx2<bc::kSemicolon | bc::kEquals>);
+  }
+#endif
+  for (int round = 0; round < 500; ++round) {
+    char block[64];
+    for (char& c : block) c = alphabet[rng() % alphabet.size()];
+    std::uint64_t expected[bc::kCount];
+    bc::classify64_by_bytes<bc::kAll>(block, expected);
+    for (const auto& [all, some] : paths) {
+      std::uint64_t words[bc::kCount];
+      all(block, words);
+      for (unsigned c = 0; c < bc::kCount; ++c) ASSERT_EQ(words[c], expected[c]) << c;
+      std::uint64_t partial[bc::kCount] = {1, 2, 3, 4, 5, 6, 7};
+      some(block, partial);
+      for (unsigned c = 0; c < bc::kCount; ++c) {
+        ASSERT_EQ(partial[c], c == 1 || c == 2 ? expected[c] : c + 1) << c;
+      }
     }
   }
 }
