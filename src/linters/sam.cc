@@ -52,8 +52,9 @@ struct SamRules {
   static constexpr std::string_view kUtf8Message = "Invalid non-UTF-8 character in SAM file";
   static constexpr std::string_view kCrlfHelp = kCrlfHelpWithNewline;
   // The first eleven TABs bound the mandatory fields.
-  static constexpr std::size_t kTabsWanted = kMandatoryFieldCount;
-  using Tabs = TabOffsets<kTabsWanted>;
+  // SEQ and QUAL make long columns: their TABs are found by the wide scanner.
+  using LineScanner = LongColumnTabOffsets<kMandatoryFieldCount>;
+  using Tabs = TabOffsets<kMandatoryFieldCount>;
 
   explicit SamRules(const ReferenceGenome* genome) : reference(genome) {}
 

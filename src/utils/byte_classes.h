@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "utils/cpu_features.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -109,17 +111,13 @@ template <unsigned Classes>
   }
 }
 
-inline bool has_avx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
-}
 #endif
 
 // The fastest of the above the processor runs.
 template <unsigned Classes = kAll>
 inline void classify64(const char* p, std::uint64_t* words) {
 #if defined(__x86_64__)
-  if (has_avx2()) return classify64_avx2<Classes>(p, words);
+  if (seqvet::has_avx2()) return classify64_avx2<Classes>(p, words);
 #endif
 #if defined(__SSE2__)
   classify64_sse2<Classes>(p, words);

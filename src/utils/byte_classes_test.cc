@@ -100,7 +100,7 @@ TEST(ByteClassesTest, VectorPathsAgreeWithTheDefinition) {
                      bc::classify64_sse2<bc::kSemicolon | bc::kEquals>);
 #endif
 #if defined(__x86_64__)
-  if (bc::has_avx2()) {
+  if (has_avx2()) {
     paths.emplace_back(bc::classify64_avx2<bc::kAll>,
                        bc::classify64_avx2<bc::kSemicolon | bc::kEquals>);
   }

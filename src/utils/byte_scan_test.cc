@@ -61,7 +61,7 @@ TEST(ByteScanTest, AgreesWithScalarDefinitions) {
     for (std::size_t i = 0; i < lf; ++i) tabs_before_lf += with_lf[i] == '\t';
     // With room for one TAB, for a few, and for more than a short line holds.
     auto check_tabs = [&](auto line_tabs, std::size_t max) {
-      EXPECT_EQ(find_line_end_and_tabs(with_lf, line_tabs), lf) << with_lf;
+      EXPECT_EQ(line_tabs.find_line_end(with_lf), lf) << with_lf;
       EXPECT_EQ(line_tabs.found, std::min(max, tabs_before_lf)) << with_lf;
       for (std::size_t i = 0; i < line_tabs.found; ++i) {
         EXPECT_EQ(line_tabs.offsets[i], all_tabs[i]) << with_lf;
@@ -70,6 +70,9 @@ TEST(ByteScanTest, AgreesWithScalarDefinitions) {
     check_tabs(TabOffsets<1>{}, 1);
     check_tabs(TabOffsets<5>{}, 5);
     check_tabs(TabOffsets<11>{}, 11);
+    // The wide scanner (thirty-two bytes per step where the processor has AVX2).
+    check_tabs(LongColumnTabOffsets<1>{}, 1);
+    check_tabs(LongColumnTabOffsets<11>{}, 11);
 
     const std::string copy = text;
     EXPECT_TRUE(same_bytes(text, copy));
