@@ -87,6 +87,37 @@ TEST(ByteScanTest, AgreesWithScalarDefinitions) {
   }
 }
 
+// Both scanners at the edges of their 16- and 32-byte steps: lines of lengths around 16, 32 and
+// 64 bytes with a TAB at each place, ending in an LF or a CR LF (and the next line's TABs), or
+// at the end of the text; more TABs than wanted.
+TEST(ByteScanTest, LineScannersAtStepEdges) {
+  for (std::size_t size : {15, 16, 17, 31, 32, 33, 63, 64, 65, 97}) {
+    for (std::size_t tab_at = 0; tab_at < size; ++tab_at) {
+      for (std::string_view ending : {"\n", "\r\n", ""}) {
+        std::string line(size, 'C');
+        line[tab_at] = '\t';
+        if (tab_at + 3 < size) line[tab_at + 3] = '\t';
+        // A line end, then more TABs of the next line; or the end of the text.
+        const std::string text = ending.empty() ? line : line + std::string(ending) + "\tX\tY\n";
+        const std::size_t lf = ending.empty() ? size : size + ending.size() - 1;
+        std::vector<std::size_t> expected;
+        for (std::size_t i = 0; i < lf; ++i) {
+          if (text[i] == '\t') expected.push_back(i);
+        }
+        auto check = [&](auto tabs, std::size_t max) {
+          ASSERT_EQ(tabs.find_line_end(text), lf) << size << " " << tab_at;
+          ASSERT_EQ(tabs.found, std::min(max, expected.size())) << size << " " << tab_at;
+          for (std::size_t i = 0; i < tabs.found; ++i) ASSERT_EQ(tabs.offsets[i], expected[i]);
+        };
+        check(TabOffsets<1>{}, 1);
+        check(TabOffsets<3>{}, 3);
+        check(LongColumnTabOffsets<1>{}, 1);
+        check(LongColumnTabOffsets<3>{}, 3);
+      }
+    }
+  }
+}
+
 TEST(ByteScanTest, CountsPastTheLaneCounterLimit) {
   // More than 255 sixteen-byte steps: the per-lane counters must be summed in time.
   EXPECT_EQ(count_byte(std::string(100000, '\t'), '\t'), 100000u);
