@@ -320,7 +320,8 @@ struct GffRules {
     Gff3Attributes attributes;
     std::uint64_t id_hash = 0;
     if (!gtf) {
-      attributes = read_gff3_attributes(tab_column(line, tab_offsets, 8));
+      attributes =
+          read_gff3_attributes(tab_column(line, tab_offsets, 8), tab_offsets.offsets[7] + 1);
       if (!attributes.id.empty()) {
         id_hash = gff_id_hash(attributes.id);
         ids.prefetch(id_hash);

@@ -1,9 +1,12 @@
 #include "linters/gff_attributes.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
+#include "utils/byte_classes.h"
 #include "utils/byte_scan.h"
 #include "utils/parse_int.h"
 
@@ -51,18 +54,70 @@ bool is_reserved_tag(std::string_view tag) {
   return false;
 }
 
+// Where the ';' and '=' of an attributes column stand: told by bit masks for a column of up to
+// 64 bytes, found by search in a longer one.
+class Delimiters {
+ public:
+  static constexpr unsigned kClasses = byte_class::kSemicolon | byte_class::kEquals;
+
+  Delimiters(std::string_view column, std::size_t readable_before) : column_(column) {
+    if (column.size() <= ShortByteClasses::kMaxSize) {
+      classes_.build<kClasses>(column, readable_before);
+      short_ = true;
+    }
+  }
+
+  // The first ';' at or after `from`, or npos.
+  std::size_t semicolon(std::size_t from) const {
+    if (!short_) return column_.find(';', from);
+    const std::size_t at = classes_.next<byte_class::kSemicolon>(from, column_.size());
+    return at == column_.size() ? std::string_view::npos : at;
+  }
+
+  // The first '=' in [from, to), or npos; `another` tells whether a second one follows.
+  std::size_t equals(std::size_t from, std::size_t to, bool& another) const {
+    another = false;
+    if (!short_) {
+      const std::string_view piece = column_.substr(from, to - from);
+      const std::size_t at = piece.find('=');
+      if (at == std::string_view::npos) return at;
+      another = piece.find('=', at + 1) != std::string_view::npos;
+      return from + at;
+    }
+    if (from >= to) return std::string_view::npos;
+    const std::uint64_t m = classes_.bits<byte_class::kEquals>(from, to - from);
+    if (m == 0) return std::string_view::npos;
+    another = (m & (m - 1)) != 0;
+    return from + static_cast<std::size_t>(std::countr_zero(m));
+  }
+
+ private:
+  std::string_view column_;
+  ShortByteClasses classes_;
+  bool short_ = false;
+};
+
 }  // namespace
 
-Gff3Attributes read_gff3_attributes(std::string_view column) {
+Gff3Attributes read_gff3_attributes(std::string_view column, std::size_t readable_before) {
   Gff3Attributes attributes;
   if (column == ".") return attributes;
-  std::array<std::string_view, 32> tags;
+  // The tags seen so far, as places in the column: left uninitialised, so that a short column
+  // costs no clearing of the whole array.
+  struct TagPlace {
+    std::size_t start;
+    std::size_t size;
+  };
+  TagPlace tags[32];
   std::size_t tag_count = 0;
-  std::string_view rest = column;
+  const Delimiters delimiters(column, readable_before);
+  std::size_t from = 0;
   for (;;) {
-    const std::size_t semicolon = rest.find(';');
-    std::string_view piece = rest.substr(0, semicolon);
-    while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
+    const std::size_t semicolon = delimiters.semicolon(from);
+    const std::size_t piece_end = semicolon == std::string_view::npos ? column.size() : semicolon;
+    std::size_t start = from;
+    while (start < piece_end && column[start] == ' ') ++start;
+    const std::string_view piece = column.substr(start, piece_end - start);
     if (piece == ".") {
       // '.' stands for "no attributes", alone: not beside others.
       attributes.fault_text = piece;
@@ -70,15 +125,15 @@ Gff3Attributes read_gff3_attributes(std::string_view column) {
       return attributes;
     }
     if (!piece.empty()) {
-      const std::size_t equals = piece.find('=');
-      if (equals == std::string_view::npos ||
-          piece.find('=', equals + 1) != std::string_view::npos) {
+      bool another = false;
+      const std::size_t equals = delimiters.equals(start, piece_end, another);
+      if (equals == std::string_view::npos || another) {
         attributes.fault_text = piece;
         attributes.fault_reason = "it does not hold exactly one '='";
         return attributes;
       }
-      const std::string_view tag = piece.substr(0, equals);
-      const std::string_view value = piece.substr(equals + 1);
+      const std::string_view tag = column.substr(start, equals - start);
+      const std::string_view value = column.substr(equals + 1, piece_end - equals - 1);
       if (tag.empty()) {
         attributes.fault_text = piece;
         attributes.fault_reason = "it has no tag";
@@ -90,12 +145,12 @@ Gff3Attributes read_gff3_attributes(std::string_view column) {
         return attributes;
       }
       for (std::size_t i = 0; i < tag_count; ++i) {
-        if (tags[i] == tag) {
+        if (column.substr(tags[i].start, tags[i].size) == tag) {
           attributes.repeated_tag = tag;
           return attributes;
         }
       }
-      if (tag_count < tags.size()) tags[tag_count++] = tag;
+      if (tag_count < std::size(tags)) tags[tag_count++] = {start, tag.size()};
       if (tag == "ID") {
         attributes.id = value;
       } else if (tag == "Parent") {
@@ -122,7 +177,7 @@ Gff3Attributes read_gff3_attributes(std::string_view column) {
       }
     }
     if (semicolon == std::string_view::npos) return attributes;
-    rest.remove_prefix(semicolon + 1);
+    from = semicolon + 1;
   }
 }
 

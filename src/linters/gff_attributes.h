@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -20,8 +21,9 @@ struct Gff3Attributes {
 
 // Reads "tag=value;tag=value;..." ('.' alone: no attributes). Each non-empty piece between
 // semicolons must hold exactly one '=' with a tag before it and a value after it; a tag may not
-// repeat; Target has 3 or 4 space-separated entries.
-Gff3Attributes read_gff3_attributes(std::string_view column);
+// repeat; Target has 3 or 4 space-separated entries. `readable_before` bytes before the column
+// may be read (it lets a vector load start before a short column).
+Gff3Attributes read_gff3_attributes(std::string_view column, std::size_t readable_before = 0);
 
 // The first GTF attribute of `column` that is not a key and a value ("text" in quotes, or a
 // word), or empty when there is none.

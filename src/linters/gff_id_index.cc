@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "utils/parse_int.h"
+
 namespace seqvet {
 namespace {
 
@@ -42,8 +44,9 @@ std::uint64_t gff_id_hash(std::string_view id) {
     left -= 8;
   }
   if (left > 0) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, left);
+    // The last bytes as the low bytes of a zero-padded word, read without a byte loop.
+    const std::uint64_t word =
+        parse_int_detail::load_up_to_8(p, left) & (~std::uint64_t{0} >> (64 - 8 * left));
     hash = (hash ^ word) * kMultiplier;
   }
   // Final mix: the shard comes from the low bits, the fingerprint from the high ones.

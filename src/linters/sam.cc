@@ -52,8 +52,9 @@ struct SamRules {
   static constexpr std::string_view kUtf8Message = "Invalid non-UTF-8 character in SAM file";
   static constexpr std::string_view kCrlfHelp = kCrlfHelpWithNewline;
   // The first eleven TABs bound the mandatory fields.
-  static constexpr std::size_t kTabsWanted = kMandatoryFieldCount;
-  using Tabs = TabOffsets<kTabsWanted>;
+  // SEQ and QUAL make long columns: their TABs are found by the wide scanner.
+  using LineScanner = LongColumnTabOffsets<kMandatoryFieldCount>;
+  using Tabs = TabOffsets<kMandatoryFieldCount>;
 
   explicit SamRules(const ReferenceGenome* genome) : reference(genome) {}
 
@@ -130,7 +131,7 @@ struct SamRules {
               "FLAG '{}' uses reserved bits (bits above 0x800 should not be set)", flag_text);
     }
 
-    const bool mapped_name = rname != "*";
+    const bool mapped_name = !is_byte(rname, '*');
     // The latch test first spares the special-name test once a finding was made.
     if (mapped_name && !naming.style_warned && !naming.repeats_last_clean_name(rname) &&
         !is_special_contig(rname)) {
@@ -188,7 +189,7 @@ struct SamRules {
     check_mate_fields(ctx, line, tab_column(line, tab_offsets, 7),
                       tab_column(line, tab_offsets, 8));
     check_cigar_against_seq(ctx, line, cigar, cigar_summary, seq);
-    if (seq != "*") {
+    if (!is_byte(seq, '*')) {
       if (const std::size_t bad = first_invalid_seq_byte(seq); bad < seq.size() || seq.empty())
           [[unlikely]] {
         report_seq(ctx, line, seq, bad);
@@ -238,10 +239,10 @@ struct SamRules {
   // within its contig unless the contig is circular.
   void check_against_reference(LintContext& ctx, std::string_view line, std::string_view rname,
                                std::string_view rnext, std::uint64_t pos, std::uint64_t span) {
-    if (rnext != "*" && rnext != "=" && rnext != rname) {
+    if (!is_byte(rnext, '*') && !is_byte(rnext, '=') && rnext != rname) {
       (void)reference.check_contig(ctx, line, rnext, kReferenceTexts);
     }
-    if (rname == "*") return;
+    if (is_byte(rname, '*')) return;
     const FastaIndexEntry* contig = reference.check_contig(ctx, line, rname, kReferenceTexts);
     if (contig == nullptr || pos == 0 || header.is_circular(rname)) return;
     ReferenceContigs::check_end(ctx, line, 1, *contig, pos + std::max<std::uint64_t>(span, 1) - 1,
@@ -261,10 +262,10 @@ struct SamRules {
                .help = "QNAME is 1 to 254 printable characters other than '@' ('*' when unknown)"},
               "Invalid QNAME '{}'", qname);
     }
-    if (rname != "*" && !ref_position && !is_valid_reference_name(rname)) [[unlikely]] {
+    if (!is_byte(rname, '*') && !ref_position && !is_valid_reference_name(rname)) [[unlikely]] {
       report_reference_name(ctx, line, rname, "RNAME");
     }
-    if (rnext == "*" || rnext == "=") return;
+    if (is_byte(rnext, '*') || is_byte(rnext, '=')) return;
     SamReferenceNames& sq_order = header.references();
     if (!sq_order.empty() && sq_order.position_of(rnext)) return;
     if (!is_valid_reference_name(rnext)) {
@@ -328,7 +329,8 @@ struct SamRules {
                 summary.misplaced_op, cigar);
       }
     }
-    if (cigar != "*" && seq != "*" && summary.query_length != seq.size()) [[unlikely]] {
+    if (!is_byte(cigar, '*') && !is_byte(seq, '*') && summary.query_length != seq.size())
+        [[unlikely]] {
       ctx.add({.rule = rule("SAM011"),
                .severity = Severity::Error,
                .content = line,
@@ -387,7 +389,7 @@ struct SamRules {
   // record is compared with the previous ordered record only.
   void check_order(LintContext& ctx, std::string_view line, std::string_view rname,
                    std::optional<std::size_t> ref_position, std::uint64_t pos) {
-    if (rname == "*") {
+    if (is_byte(rname, '*')) {
       unmapped_seen = true;
       return;
     }
@@ -411,8 +413,8 @@ struct SamRules {
 
   void check_seq_qual(LintContext& ctx, std::string_view line, std::string_view seq,
                       std::string_view qual) {
-    if (qual == "*") return;
-    if (seq == "*") {
+    if (is_byte(qual, '*')) return;
+    if (is_byte(seq, '*')) {
       ctx.add({.rule = rule("SAM008"),
                .severity = Severity::Error,
                .content = line,

@@ -1,21 +1,27 @@
 #include "linters/sam_cigar.h"
 
+#include <array>
 #include <cstddef>
+#include <string_view>
+
+#include "utils/byte_scan.h"
 
 namespace seqvet {
 namespace {
 
 constexpr std::uint64_t kMaxOpLength = (std::uint64_t{1} << 28) - 1;
 
-bool is_cigar_op(char c) { return std::string_view("MIDNSHP=X").find(c) != std::string_view::npos; }
+// What each byte is as a CIGAR operation: one table look-up per operation.
+constexpr unsigned kOp = 1, kQuery = 2, kReference = 4;
+constexpr std::array<unsigned char, 256> kOpTable = [] {
+  std::array<unsigned char, 256> table{};
+  for (char op : std::string_view("MIDNSHP=X")) table[static_cast<unsigned char>(op)] = kOp;
+  for (char op : std::string_view("MIS=X")) table[static_cast<unsigned char>(op)] |= kQuery;
+  for (char op : std::string_view("MDN=X")) table[static_cast<unsigned char>(op)] |= kReference;
+  return table;
+}();
 
-bool consumes_query(char op) {
-  return op == 'M' || op == 'I' || op == 'S' || op == '=' || op == 'X';
-}
-
-bool consumes_reference(char op) {
-  return op == 'M' || op == 'D' || op == 'N' || op == '=' || op == 'X';
-}
+unsigned op_kind(char c) { return kOpTable[static_cast<unsigned char>(c)]; }
 
 // Where the operations read so far stand in H? S? <other ops>* S? H?.
 enum class ClipPlace { kStart, kAfterLeadingH, kAfterLeadingS, kInner, kAfterTrailingS, kEnd };
@@ -24,7 +30,7 @@ enum class ClipPlace { kStart, kAfterLeadingH, kAfterLeadingS, kInner, kAfterTra
 
 CigarSummary summarize_cigar(std::string_view cigar) {
   CigarSummary summary;
-  if (cigar == "*") {
+  if (is_byte(cigar, '*')) {
     summary.well_formed = true;
     return summary;
   }
@@ -41,11 +47,12 @@ CigarSummary summarize_cigar(std::string_view cigar) {
       if (length <= kMaxOpLength) length = length * 10 + static_cast<std::uint64_t>(cigar[i] - '0');
       ++i;
     }
-    if (i == start || i == cigar.size() || !is_cigar_op(cigar[i])) return summary;
+    if (i == start || i == cigar.size() || (op_kind(cigar[i]) & kOp) == 0) return summary;
     const char op = cigar[i++];
     const std::string_view pair = cigar.substr(start, i - start);
-    if (consumes_query(op)) summary.query_length += length;
-    if (consumes_reference(op)) summary.reference_length += length;
+    const unsigned kind = op_kind(op);
+    if ((kind & kQuery) != 0) summary.query_length += length;
+    if ((kind & kReference) != 0) summary.reference_length += length;
     if (length > kMaxOpLength && too_long.empty()) too_long = pair;
     if (!misplaced.empty()) continue;
     switch (op) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "utils/parse_int.h"
 
 namespace seqvet {
 
@@ -17,9 +20,15 @@ bool is_valid_seq(std::string_view seq);
 std::size_t first_invalid_seq_byte(std::string_view seq);
 
 // PNEXT: an integer in [0, 2^31 - 1].
-bool is_valid_pnext(std::string_view pnext);
+inline bool is_valid_pnext(std::string_view pnext) {
+  std::int64_t value;
+  return read_i64(pnext, value) && value >= 0 && value <= 2147483647;
+}
 
 // TLEN: an integer in [-(2^31 - 1), 2^31 - 1].
-bool is_valid_tlen(std::string_view tlen);
+inline bool is_valid_tlen(std::string_view tlen) {
+  std::int64_t value;
+  return read_i64(tlen, value) && value >= -2147483647 && value <= 2147483647;
+}
 
 }  // namespace seqvet

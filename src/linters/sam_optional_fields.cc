@@ -139,7 +139,8 @@ class SeenTags {
   }
 
  private:
-  std::array<std::uint16_t, 128> tags_{};
+  // Only the first count_ are set: a record's few tags cost no clearing of the whole array.
+  std::array<std::uint16_t, 128> tags_;
   std::size_t count_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "linters/reference_name.h"
 #include "linters/tab_columns.h"
 #include "linters/vcf_values.h"
+#include "utils/byte_classes.h"
 #include "utils/parse_int.h"
 
 namespace seqvet {
@@ -110,6 +111,31 @@ bool is_assembly_contig(std::string_view chrom) {
          is_valid_reference_name(chrom.substr(1, chrom.size() - 2));
 }
 
+// Whether `count` values fit the Number of `definition` in a record of `alt_count` ALT alleles
+// and a genotype of `ploidy` alleles.
+[[gnu::always_inline]] inline bool count_fits(const VcfFieldDefinition& definition,
+                                              std::uint64_t count, std::uint64_t alt_count,
+                                              std::uint32_t ploidy) {
+  switch (definition.number) {
+    case VcfNumber::Fixed:
+      return count == definition.count;
+    case VcfNumber::PerAlt:
+      return alt_count == 0 || count == alt_count;
+    case VcfNumber::PerAllele:
+      return alt_count == 0 || count == alt_count + 1;
+    case VcfNumber::PerGenotype: {
+      if (alt_count == 0) return true;
+      const std::uint64_t alleles = alt_count + 1;
+      if (ploidy == 2) return count == alleles * (alleles + 1) / 2;
+      if (ploidy == 1) return count == alleles;
+      return false;
+    }
+    case VcfNumber::Any:
+      return true;
+  }
+  return false;
+}
+
 // Whether `values` (comma-separated, or '.') certainly fit `definition`: their type and, where
 // counted, their number. False when unsure. One pass over the bytes.
 [[gnu::always_inline]] inline bool values_known_clean(const VcfFieldDefinition& definition,
@@ -165,24 +191,75 @@ bool is_assembly_contig(std::string_view chrom) {
     }
     count = (values.size() + 1) / 2;
   }
-  switch (definition.number) {
-    case VcfNumber::Fixed:
-      return count == definition.count;
-    case VcfNumber::PerAlt:
-      return alt_count == 0 || count == alt_count;
-    case VcfNumber::PerAllele:
-      return alt_count == 0 || count == alt_count + 1;
-    case VcfNumber::PerGenotype: {
-      if (alt_count == 0) return true;
-      const std::uint64_t alleles = alt_count + 1;
-      if (ploidy == 2) return count == alleles * (alleles + 1) / 2;
-      if (ploidy == 1) return count == alleles;
-      return false;
-    }
-    case VcfNumber::Any:
-      return true;
+  return count_fits(definition, count, alt_count, ploidy);
+}
+
+// Whether the `n` bytes of `text` at `at`, whose classes `classes` holds, certainly fit
+// `definition`, as values_known_clean() tells, from the bits of their commas, dots and digits.
+template <class Classes>
+[[gnu::always_inline]] inline bool indexed_values_known_clean(
+    const Classes& classes, std::string_view text, std::size_t at, std::size_t n,
+    const VcfFieldDefinition& definition, std::uint64_t alt_count, std::uint32_t ploidy) {
+  namespace C = byte_class;
+  const VcfType type = definition.type;
+  if (type == VcfType::String) return true;
+  if (type == VcfType::Flag || n == 0) return false;
+  if (n == 1 && text[at] == '.') return true;
+  if ((type != VcfType::Integer && type != VcfType::Float) || n > 64) {
+    return values_known_clean(definition, text.substr(at, n), alt_count, ploidy);
   }
-  return false;
+  const std::uint64_t all = C::low_bits(n);
+  const std::uint64_t last = std::uint64_t{1} << (n - 1);
+  const std::uint64_t comma = classes.template bits<C::kComma>(at, n);
+  const std::uint64_t dot = classes.template bits<C::kDot>(at, n);
+  if ((comma | dot | classes.template bits<C::kDigit>(at, n)) != all) return false;
+  // An empty item: a comma first, last or after another.
+  if ((comma & (1 | last)) != 0 || (comma & (comma >> 1)) != 0) return false;
+  if (type == VcfType::Integer) {
+    // A '.' is an item of its own, between commas or the ends.
+    if ((dot & ~(((comma << 1) | 1) & ((comma >> 1) | last))) != 0) return false;
+    // No item of ten digits or more: no run of ten bytes without a comma.
+    std::uint64_t run = all & ~comma;
+    run &= run >> 1;
+    run &= run >> 2;
+    run &= run >> 4;
+    run &= run >> 2;
+    if (run != 0) return false;
+  } else if ((dot & (dot - 1)) != 0) {
+    // Two points in one item, or items each with their own: told byte by byte.
+    if (comma == 0) return false;
+    return values_known_clean(definition, text.substr(at, n), alt_count, ploidy);
+  }
+  return count_fits(definition, std::uint64_t{C::count_bits(comma)} + 1, alt_count, ploidy);
+}
+
+// Whether the `n` bytes at `at` certainly fit a definition of `kind` (not kNone): as
+// indexed_values_known_clean() tells, with the single Integer and Float told from two masks.
+template <class Classes>
+[[gnu::always_inline]] inline bool kind_known_clean(VcfValueKind kind,
+                                                    const VcfFieldDefinition& definition,
+                                                    const Classes& classes, std::string_view text,
+                                                    std::size_t at, std::size_t n,
+                                                    std::uint64_t alt_count, std::uint32_t ploidy) {
+  namespace C = byte_class;
+  switch (kind) {
+    case VcfValueKind::kString:
+      return true;
+    case VcfValueKind::kInteger1:
+      // Up to nine digits, or '.'.
+      if (n == 1 && text[at] == '.') return true;
+      return n - 1 < 9 && classes.template bits<C::kDigit>(at, n) == C::low_bits(n);
+    case VcfValueKind::kFloat1: {
+      // Digits with at most one point, or '.'.
+      if (n - 1 >= 64) break;
+      const std::uint64_t dot = classes.template bits<C::kDot>(at, n);
+      return (classes.template bits<C::kDigit>(at, n) | dot) == C::low_bits(n) &&
+             (dot & (dot - 1)) == 0;
+    }
+    default:
+      break;
+  }
+  return indexed_values_known_clean(classes, text, at, n, definition, alt_count, ploidy);
 }
 
 // A genotype of allele indexes up to `alt_count` (or '.') and separators, each index at most
@@ -250,64 +327,73 @@ bool VcfBodyChecker::known_clean(std::string_view line, const TabOffsets<7>& tab
   const std::string_view filter = tab_column(line, tabs, 6);
   if (!same_bytes(filter, last_filter_) && filter != "PASS" && !is_dot(filter)) return false;
 
-  // INFO: the keys of the last record, in their order.
-  const char* p = line.data() + tabs.offsets[6] + 1;
-  const char* const end = line.data() + line.size();
-  std::size_t columns = 8;
-  {
-    const char* info = p;
-    while (p != end && *p != '\t') ++p;
-    const std::string_view column(info, static_cast<std::size_t>(p - info));
-    if (!is_dot(column)) {
-      if (!info_keys_distinct_) return false;
-      std::size_t index = 0;
-      const char* q = column.data();
-      const char* const column_end = q + column.size();
-      for (;;) {
-        const char* key_start = q;
-        while (q != column_end && *q != '=' && *q != ';') ++q;
-        const std::string_view key(key_start, static_cast<std::size_t>(q - key_start));
-        if (key.empty() || index >= info_key_count_ || !info_keys_[index].valid ||
-            !same_bytes(info_keys_[index].key, key)) {
-          return false;
-        }
-        const VcfFieldDefinition* definition = info_keys_[index].definition;
-        ++index;
-        std::string_view value;
-        const bool has_value = q != column_end && *q == '=';
-        if (has_value) {
-          const char* value_start = ++q;
-          while (q != column_end && *q != ';') ++q;
-          value = std::string_view(value_start, static_cast<std::size_t>(q - value_start));
-        }
-        if (definition != nullptr) {
-          if (definition->type == VcfType::Flag) {
-            if (has_value) return false;
-          } else if (!has_value || !values_known_clean(*definition, value, alt_count, 2)) {
-            return false;
-          } else if (definition->number == VcfNumber::PerGenotype) {
-            // INFO per-genotype counts are not checked.
-          }
-        }
-        if (q == column_end) break;
-        ++q;  // the ';'
-      }
-      if (index != info_key_count_) return false;
-    }
+  // INFO onwards: its delimiters, dots and digits are found in one vector pass.
+  const std::size_t tail_start = tabs.offsets[6] + 1;
+  const std::string_view tail(line.data() + tail_start, line.size() - tail_start);
+  if (tail.size() <= ShortByteClasses::kMaxSize) {
+    ShortByteClasses classes;
+    classes.build(tail, tail_start);
+    return tail_known_clean(classes, tail, alt_count);
   }
-  if (p != end) {
-    ++p;
+  tail_classes_.build(tail);
+  return tail_known_clean(tail_classes_, tail, alt_count);
+}
+
+template <class Classes>
+bool VcfBodyChecker::tail_known_clean(const Classes& classes, std::string_view tail,
+                                      std::uint64_t alt_count) const {
+  namespace C = byte_class;
+  const std::size_t end = tail.size();
+  std::size_t columns = 8;
+  // INFO: the keys of the last record, in their order.
+  const std::size_t info_end = classes.template next<C::kTab>(0, end);
+  if (!(info_end == 1 && tail[0] == '.')) {
+    if (!info_keys_distinct_) return false;
+    std::size_t index = 0;
+    std::size_t q = 0;
+    for (;;) {
+      const std::size_t key_end = classes.template next<C::kEquals | C::kSemicolon>(q, info_end);
+      const std::string_view key(tail.data() + q, key_end - q);
+      if (key.empty() || index >= info_key_count_ || !info_keys_[index].valid ||
+          !same_bytes(info_keys_[index].key, key)) {
+        return false;
+      }
+      const VcfFieldDefinition* definition = info_keys_[index].definition;
+      const VcfValueKind kind = info_keys_[index].kind;
+      ++index;
+      const bool has_value = key_end != info_end && tail[key_end] == '=';
+      q = key_end;
+      std::size_t value_start = key_end;
+      if (has_value) {
+        value_start = key_end + 1;
+        q = classes.template next<C::kSemicolon>(value_start, info_end);
+      }
+      if (kind == VcfValueKind::kFlag) {
+        if (has_value) return false;
+      } else if (kind != VcfValueKind::kNone &&
+                 (!has_value || !kind_known_clean(kind, *definition, classes, tail, value_start,
+                                                  q - value_start, alt_count, 2))) {
+        return false;
+      }
+      if (q == info_end) break;
+      ++q;  // the ';'
+    }
+    if (index != info_key_count_) return false;
+  }
+  if (info_end != end) {
     ++columns;
     // FORMAT: the keys of the last record.
-    const char* format_start = p;
-    while (p != end && *p != '\t') ++p;
-    const std::string_view format(format_start, static_cast<std::size_t>(p - format_start));
+    const std::size_t format_start = info_end + 1;
+    std::size_t p = classes.template next<C::kTab>(format_start, end);
+    const std::string_view format(tail.data() + format_start, p - format_start);
     const bool no_keys = is_dot(format);
     if (!no_keys && (format_fault_ != FormatFault::kNone || format_keys_.empty() ||
                      !same_bytes(format, format_))) {
       return false;
     }
     const std::size_t key_count = format_definitions_.size();
+    const VcfFieldDefinition* const* definitions = format_definitions_.data();
+    const VcfValueKind* kinds = format_kinds_.data();
     while (p != end) {
       ++p;  // the TAB before a sample column
       ++columns;
@@ -315,21 +401,24 @@ bool VcfBodyChecker::known_clean(std::string_view line, const TabOffsets<7>& tab
       std::size_t key = 0;
       std::uint32_t ploidy = 0;
       for (;;) {
-        const char* value_start = p;
-        while (p != end && *p != ':' && *p != '\t') ++p;
-        const std::string_view value(value_start, static_cast<std::size_t>(p - value_start));
+        const std::size_t value_start = p;
+        p = classes.template next<C::kColon | C::kTab>(p, end);
         if (!no_keys) {
           if (key >= key_count) return false;
           if (key == gt_key_) {
-            if (!genotype_known_clean(value, alt_count, ploidy)) return false;
-          } else if (const VcfFieldDefinition* definition = format_definitions_[key];
-                     definition != nullptr && !value.empty() &&
-                     !values_known_clean(*definition, value, alt_count, ploidy == 0 ? 2 : ploidy)) {
+            if (!genotype_known_clean(std::string_view(tail.data() + value_start, p - value_start),
+                                      alt_count, ploidy)) {
+              return false;
+            }
+          } else if (const VcfValueKind kind = kinds[key];
+                     kind != VcfValueKind::kNone && p != value_start &&
+                     !kind_known_clean(kind, *definitions[key], classes, tail, value_start,
+                                       p - value_start, alt_count, ploidy == 0 ? 2 : ploidy)) {
             return false;
           }
         }
         ++key;
-        if (p == end || *p == '\t') break;
+        if (p == end || tail[p] == '\t') break;
         ++p;  // the ':'
       }
     }
@@ -484,6 +573,7 @@ void VcfBodyChecker::check_info(LintContext& ctx, std::string_view line, std::st
       same_keys = false;
       cached.key.assign(key);
       cached.definition = header_.info(key);
+      cached.kind = vcf_value_kind(cached.definition);
       cached.valid = is_valid_vcf_key(key);
       if (!cached.definition && is_valid_vcf_key(key)) {
         report_undeclared(ctx, line, "INFO", key, col);
@@ -589,6 +679,7 @@ bool VcfBodyChecker::read_format(LintContext& ctx, std::string_view line, std::s
     format_.assign(format);
     format_keys_.clear();
     format_definitions_.clear();
+    format_kinds_.clear();
     gt_key_ = SIZE_MAX;
     format_fault_ = FormatFault::kNone;
     std::string_view rest = format_;
@@ -613,6 +704,7 @@ bool VcfBodyChecker::read_format(LintContext& ctx, std::string_view line, std::s
       const VcfFieldDefinition* definition = header_.format(key.head);
       if (!definition) report_undeclared(ctx, line, "FORMAT", key.head, col);
       format_definitions_.push_back(definition);
+      format_kinds_.push_back(vcf_value_kind(definition));
       if (!key.found) break;
       rest = key.rest;
     }

@@ -9,10 +9,26 @@
 
 #include "linters/lint_context.h"
 #include "linters/vcf_header.h"
+#include "utils/byte_classes.h"
 #include "utils/byte_scan.h"
 #include "utils/string_hash.h"
 
 namespace seqvet {
+
+// How the values of an INFO or FORMAT key are told clean on the quick path: not at all (no
+// definition), a flag, any text, one Integer, one Float, or by their Type and Number.
+enum class VcfValueKind : std::uint8_t { kNone, kFlag, kString, kInteger1, kFloat1, kOther };
+
+inline VcfValueKind vcf_value_kind(const VcfFieldDefinition* definition) {
+  if (definition == nullptr) return VcfValueKind::kNone;
+  if (definition->type == VcfType::String) return VcfValueKind::kString;
+  if (definition->type == VcfType::Flag) return VcfValueKind::kFlag;
+  if (definition->number == VcfNumber::Fixed && definition->count == 1) {
+    if (definition->type == VcfType::Integer) return VcfValueKind::kInteger1;
+    if (definition->type == VcfType::Float) return VcfValueKind::kFloat1;
+  }
+  return VcfValueKind::kOther;
+}
 
 // Checks the columns of a VCF record after REF against the header: the number of columns, ALT,
 // QUAL, FILTER, INFO, FORMAT and the sample columns (values by the Type and Number their
@@ -40,14 +56,19 @@ class VcfBodyChecker {
   struct CachedKey {
     std::string key;
     const VcfFieldDefinition* definition = nullptr;
+    VcfValueKind kind = VcfValueKind::kNone;
     bool valid = false;  // the key's syntax is right
   };
 
   // Whether the record is certainly clean, told from what earlier records left in the caches
   // (the keys of INFO and FORMAT, the FILTER, the contig) in one quick pass; false also when it
-  // cannot tell, and the full checks then run. Changes nothing.
+  // cannot tell, and the full checks then run. Changes nothing but its scratch index.
   bool known_clean(std::string_view line, const TabOffsets<7>& tabs, std::string_view chrom,
                    std::optional<std::uint64_t> pos) const;
+  // known_clean() for the columns from INFO on (`tail`), whose bytes `classes` has classified.
+  template <class Classes>
+  bool tail_known_clean(const Classes& classes, std::string_view tail,
+                        std::uint64_t alt_count) const;
   void check_contig(LintContext& ctx, std::string_view line, std::string_view chrom,
                     std::optional<std::uint64_t> pos);
   std::uint64_t check_alt(LintContext& ctx, std::string_view line, std::string_view alt,
@@ -80,6 +101,7 @@ class VcfBodyChecker {
   std::string format_;  // the last FORMAT column read, and what it resolved to
   std::vector<std::string_view> format_keys_;  // views into format_
   std::vector<const VcfFieldDefinition*> format_definitions_;
+  std::vector<VcfValueKind> format_kinds_;  // by the same index
   FormatFault format_fault_ = FormatFault::kNone;
   std::string_view fault_key_;
   std::size_t gt_key_ = SIZE_MAX;  // the position of GT among the FORMAT keys
@@ -95,7 +117,8 @@ class VcfBodyChecker {
     bool warned = false;                  // a position beyond its length was reported
   };
   CurrentContig contig_;
-  StringSet reported_undeclared_;  // "INFO/DP", "FILTER/q10", "contig/chr2", ...
+  StringSet reported_undeclared_;     // "INFO/DP", "FILTER/q10", "contig/chr2", ...
+  mutable ByteClasses tail_classes_;  // known_clean()'s index of the columns from INFO on
 };
 
 }  // namespace seqvet

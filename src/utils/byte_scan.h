@@ -8,6 +8,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "utils/cpu_features.h"
 
 namespace seqvet {
 
@@ -125,13 +130,12 @@ inline bool is_plain_ascii(std::string_view text) {
 #if defined(__SSE2__)
   auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
   const __m128i zero = _mm_setzero_si128();
+  // Read as signed, the bytes 1 to 0x7F are exactly those above 0: one compare per sixteen.
+  auto plain = [&](const char* at) { return _mm_cmpgt_epi8(load(at), zero); };
   while (end - p >= 64) {
-    const __m128i a = load(p), b = load(p + 16), c = load(p + 32), d = load(p + 48);
-    const __m128i high = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
-    const __m128i nul =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, zero), _mm_cmpeq_epi8(b, zero)),
-                     _mm_or_si128(_mm_cmpeq_epi8(c, zero), _mm_cmpeq_epi8(d, zero)));
-    if (_mm_movemask_epi8(_mm_or_si128(high, nul)) != 0) return false;
+    const __m128i all = _mm_and_si128(_mm_and_si128(plain(p), plain(p + 16)),
+                                      _mm_and_si128(plain(p + 32), plain(p + 48)));
+    if (_mm_movemask_epi8(all) != 0xFFFF) return false;
     p += 64;
   }
 #endif
@@ -219,13 +223,69 @@ std::size_t find_line_end_and_tabs(std::string_view text, TabOffsets<Max>& tabs)
 // A line scanner for LineSource::next_line.
 template <std::size_t Max>
 struct TabOffsets {
-  // Room past Max for the TABs of the sixteen-byte step that reaches Max, so that a step stores
-  // its TABs without counting each against Max.
-  std::size_t offsets[Max + 16];
+  // Room past Max for the TABs of the step (up to 32 bytes) that reaches Max, so that a step
+  // stores its TABs without counting each against Max.
+  std::size_t offsets[Max + 32];
   std::size_t found = 0;  // at most Max
 
   std::size_t find_line_end(std::string_view text) { return find_line_end_and_tabs(text, *this); }
 };
+
+#if defined(__x86_64__)
+// find_line_end_and_tabs() thirty-two bytes per step, for processors with AVX2 and texts of 32
+// bytes or more.
+template <std::size_t Max>
+[[gnu::target("avx2")]] std::size_t find_line_end_and_tabs_avx2(std::string_view text,
+                                                                TabOffsets<Max>& tabs) {
+  std::size_t found = 0;
+  const char* const begin = text.data();
+  const char* p = begin;
+  const char* const end = p + text.size();
+  // Records the TABs of `mask` (bits for the bytes from `base` on) unless Max are known already.
+  auto take = [&](unsigned mask, const char* base) {
+    if (found >= Max) return;
+    const std::size_t offset = static_cast<std::size_t>(base - begin);
+    while (mask != 0) {
+      tabs.offsets[found++] = offset + static_cast<std::size_t>(__builtin_ctz(mask));
+      mask &= mask - 1;
+    }
+  };
+  auto done = [&](std::size_t lf) {
+    tabs.found = found < Max ? found : Max;
+    return lf;
+  };
+  const __m256i newline = _mm256_set1_epi8('\n');
+  const __m256i tab = _mm256_set1_epi8('\t');
+  // The 32 bytes at `at` less the first `shift` ones, which start at `base`. (No lambda: it
+  // would not carry the target.)
+  for (;;) {
+    const bool last = end - p < 32;
+    const char* const at = last ? end - 32 : p;
+    const unsigned shift = last ? static_cast<unsigned>(32 - (end - p)) : 0;
+    if (last && p == end) return done(text.size());
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const unsigned lf =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, newline))) >> shift;
+    const unsigned tab_bits =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, tab))) >> shift;
+    if (lf != 0) {
+      take(tab_bits & ((lf & (0u - lf)) - 1), p);
+      return done(static_cast<std::size_t>(p - begin) +
+                  static_cast<std::size_t>(__builtin_ctz(lf)));
+    }
+    take(tab_bits, p);
+    if (last) return done(text.size());
+    p += 32;
+    // Once the TABs wanted are known, only the LF is left to find.
+    if (found >= Max) {
+      const void* lf_at = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+      return done(lf_at == nullptr
+                      ? text.size()
+                      : static_cast<std::size_t>(static_cast<const char*>(lf_at) - begin));
+    }
+  }
+}
+#endif
 
 // Offset of the first LF of `text`, or its size when there is none; on the way, stores the
 // offsets of the TABs before that LF in `tabs`, up to `Max` of them. One pass serves both, so a
@@ -233,6 +293,7 @@ struct TabOffsets {
 template <std::size_t Max>
 inline std::size_t find_line_end_and_tabs(std::string_view text, TabOffsets<Max>& tabs) {
   static_assert(Max > 0);
+
   // The count lives in a register until the end; `done` stores it.
   std::size_t found = 0;
   auto done = [&](std::size_t lf) {
@@ -297,6 +358,19 @@ inline std::size_t find_line_end_and_tabs(std::string_view text, TabOffsets<Max>
   return done(text.size());
 }
 
+// TabOffsets for records with long columns (sequences, qualities), where most steps hold no
+// TAB: thirty-two bytes per step on processors with AVX2. (For records of short columns the
+// call costs more than the wider step saves.)
+template <std::size_t Max>
+struct LongColumnTabOffsets : TabOffsets<Max> {
+  std::size_t find_line_end(std::string_view text) {
+#if defined(__x86_64__)
+    if (text.size() >= 32 && has_avx2()) return find_line_end_and_tabs_avx2(text, *this);
+#endif
+    return find_line_end_and_tabs(text, *this);
+  }
+};
+
 // The length of the leading run of ASCII letters of a line, found while looking for its end. A
 // line of letters alone (sequence) ends its run at its LF, so one pass finds both. A line scanner
 // for LineSource::next_line.
@@ -312,6 +386,11 @@ struct LeadingLetters {
                          : static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
   }
 };
+
+// Whether `text` is the one byte `byte` (such as "*" or "."), told without a call to compare.
+[[gnu::always_inline]] inline bool is_byte(std::string_view text, char byte) {
+  return text.size() == 1 && text[0] == byte;
+}
 
 // Whether `a` and `b` hold the same bytes. Names of contigs are short, so up to sixteen bytes are
 // compared with at most four loads and no call; longer texts go to memcmp.

@@ -36,6 +36,16 @@ TEST(ByteScanTest, AgreesWithScalarDefinitions) {
     EXPECT_EQ(count_byte(text, '\t'), tabs);
     EXPECT_EQ(ascii_prefix_length(text), ascii);
     EXPECT_EQ(is_all_ascii(text), ascii == text.size());
+    // Plain: ASCII without NUL, also with a NUL put anywhere, in or out of a 64-byte step.
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+      return c != '\0' && static_cast<unsigned char>(c) < 0x80;
+    });
+    EXPECT_EQ(is_plain_ascii(text), plain);
+    if (!text.empty()) {
+      std::string with_nul = text;
+      with_nul[rng() % with_nul.size()] = '\0';
+      EXPECT_FALSE(is_plain_ascii(with_nul));
+    }
     EXPECT_EQ(prefix_length_in_range(text, 33, 126), in_range);
     EXPECT_EQ(prefix_length_acgtn(text), acgtn);
     EXPECT_EQ(prefix_length_letters(text), letters);
@@ -51,7 +61,7 @@ TEST(ByteScanTest, AgreesWithScalarDefinitions) {
     for (std::size_t i = 0; i < lf; ++i) tabs_before_lf += with_lf[i] == '\t';
     // With room for one TAB, for a few, and for more than a short line holds.
     auto check_tabs = [&](auto line_tabs, std::size_t max) {
-      EXPECT_EQ(find_line_end_and_tabs(with_lf, line_tabs), lf) << with_lf;
+      EXPECT_EQ(line_tabs.find_line_end(with_lf), lf) << with_lf;
       EXPECT_EQ(line_tabs.found, std::min(max, tabs_before_lf)) << with_lf;
       for (std::size_t i = 0; i < line_tabs.found; ++i) {
         EXPECT_EQ(line_tabs.offsets[i], all_tabs[i]) << with_lf;
@@ -60,6 +70,9 @@ TEST(ByteScanTest, AgreesWithScalarDefinitions) {
     check_tabs(TabOffsets<1>{}, 1);
     check_tabs(TabOffsets<5>{}, 5);
     check_tabs(TabOffsets<11>{}, 11);
+    // The wide scanner (thirty-two bytes per step where the processor has AVX2).
+    check_tabs(LongColumnTabOffsets<1>{}, 1);
+    check_tabs(LongColumnTabOffsets<11>{}, 11);
 
     const std::string copy = text;
     EXPECT_TRUE(same_bytes(text, copy));
@@ -70,6 +83,37 @@ TEST(ByteScanTest, AgreesWithScalarDefinitions) {
     }
     if (!text.empty()) {
       EXPECT_FALSE(same_bytes(text, std::string_view(copy).substr(1)));
+    }
+  }
+}
+
+// Both scanners at the edges of their 16- and 32-byte steps: lines of lengths around 16, 32 and
+// 64 bytes with a TAB at each place, ending in an LF or a CR LF (and the next line's TABs), or
+// at the end of the text; more TABs than wanted.
+TEST(ByteScanTest, LineScannersAtStepEdges) {
+  for (std::size_t size : {15, 16, 17, 31, 32, 33, 63, 64, 65, 97}) {
+    for (std::size_t tab_at = 0; tab_at < size; ++tab_at) {
+      for (std::string_view ending : {"\n", "\r\n", ""}) {
+        std::string line(size, 'C');
+        line[tab_at] = '\t';
+        if (tab_at + 3 < size) line[tab_at + 3] = '\t';
+        // A line end, then more TABs of the next line; or the end of the text.
+        const std::string text = ending.empty() ? line : line + std::string(ending) + "\tX\tY\n";
+        const std::size_t lf = ending.empty() ? size : size + ending.size() - 1;
+        std::vector<std::size_t> expected;
+        for (std::size_t i = 0; i < lf; ++i) {
+          if (text[i] == '\t') expected.push_back(i);
+        }
+        auto check = [&](auto tabs, std::size_t max) {
+          ASSERT_EQ(tabs.find_line_end(text), lf) << size << " " << tab_at;
+          ASSERT_EQ(tabs.found, std::min(max, expected.size())) << size << " " << tab_at;
+          for (std::size_t i = 0; i < tabs.found; ++i) ASSERT_EQ(tabs.offsets[i], expected[i]);
+        };
+        check(TabOffsets<1>{}, 1);
+        check(TabOffsets<3>{}, 3);
+        check(LongColumnTabOffsets<1>{}, 1);
+        check(LongColumnTabOffsets<3>{}, 3);
+      }
     }
   }
 }

@@ -93,7 +93,7 @@ inline bool read_u64(std::string_view text, std::uint64_t& value) {
 
 // Signed 64-bit decimal: an optional leading "+" or "-", then one or more ASCII digits and
 // nothing else; no blanks, no overflow. Returns whether `text` is one; `value` holds it only then.
-inline bool read_i64(std::string_view text, std::int64_t& value) {
+[[gnu::always_inline]] inline bool read_i64(std::string_view text, std::int64_t& value) {
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';
