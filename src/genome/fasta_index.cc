@@ -9,15 +9,20 @@
 
 namespace seqvet {
 
+std::string_view take_index_line(std::string_view& text) {
+  const std::size_t end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
 std::expected<std::vector<FastaIndexEntry>, std::string> parse_fasta_index(std::string_view text) {
   std::vector<FastaIndexEntry> entries;
   std::uint64_t line_number = 0;
   while (!text.empty()) {
     ++line_number;
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string_view line = take_index_line(text);
     if (line.empty()) continue;
     std::string_view fields[5];
     std::size_t count = 0;

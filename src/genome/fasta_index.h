@@ -28,6 +28,9 @@ struct FastaIndexEntry {
   std::uint64_t end_offset() const { return length == 0 ? offset : offset_of(length - 1) + 1; }
 };
 
+// Takes the next line of an index or sizes file from `text`, without its line end (LF or CR LF).
+std::string_view take_index_line(std::string_view& text);
+
 // Reads the text of a .fai index: NAME, LENGTH, OFFSET, LINEBASES, LINEWIDTH on each line (a
 // sixth column, as for FASTQ, is ignored). The failure names the line.
 [[nodiscard]] std::expected<std::vector<FastaIndexEntry>, std::string> parse_fasta_index(

@@ -77,10 +77,7 @@ std::expected<std::vector<FastaIndexEntry>, std::string> parse_sizes(std::string
   std::uint64_t line_number = 0;
   while (!text.empty()) {
     ++line_number;
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string_view line = take_index_line(text);
     if (line.empty()) continue;
     const std::size_t tab = line.find('\t');
     const std::string_view name = line.substr(0, tab);
