@@ -1,6 +1,7 @@
 // One linter through lint_file with a forced format (the format is fixed at build time by
 // SEQVET_FUZZ_FORMAT, its name as typed after --format). Bytes in, FileReport out, invariants
-// asserted on the report.
+// asserted on the report; the same bytes linted in chunks on several threads must give the same
+// report.
 
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 #include "diagnostics/rule_catalogue.h"
 #include "format/lint_file.h"
 #include "fuzz_support.h"
+#include "output/json_report.h"
 #include "utils/utf8.h"
 
 #ifndef SEQVET_FUZZ_FORMAT
@@ -71,5 +73,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool gzip_magic = content.size() >= 2 && static_cast<unsigned char>(content[0]) == 0x1f &&
                           static_cast<unsigned char>(content[1]) == 0x8b;
   if (!gzip_magic) FUZZ_REQUIRE(report->lines_scanned <= lines);
+
+  // In chunks of 1 to 64 bytes (the second byte's low bits) on two or three threads.
+  seqvet::CheckOptions chunked = options;
+  const std::uint8_t cut = seqvet::fuzz::take_byte(data, size);
+  chunked.lint_threads = 2 + (cut >> 7);
+  chunked.lint_chunk_size = 1 + (cut & 63);
+  auto in_chunks = seqvet::lint_file(file.path(), chunked);
+  FUZZ_REQUIRE(in_chunks.has_value());
+  const auto json = [](const seqvet::FileReport& one) {
+    seqvet::CheckSummary summary;
+    summary.file_reports.push_back(one);
+    return seqvet::render_json_report(summary);
+  };
+  FUZZ_REQUIRE(json(*in_chunks) == json(*report));
   return 0;
 }

@@ -138,6 +138,9 @@ std::expected<CheckSummary, CheckError> run_check(const std::vector<std::string>
                                                 std::max<std::size_t>(paths->size(), 1));
     input.bgzf_threads = threads_for_one_file(std::max(per_file, 2u) - 1);
     input.decoding_threads = threads_for_one_file(per_file);
+    // The file's lines are linted in chunks on its share of threads, while its reader reads and
+    // merges them.
+    options.lint_threads = threads_for_one_file(per_file);
   }
   // CRAM is decoded with the reference given, wherever its @SQ lines say theirs lies.
   if (options.genome != nullptr) input.cram_reference = options.genome->htslib_path();

@@ -68,6 +68,19 @@ void Message::append_to(std::string& out) const {
   out.append(format_, literal_start);
 }
 
+Message Message::kept_in(TextStore& store) const {
+  if (values_ == nullptr) return *this;
+  const char* end = values_;
+  for (std::size_t i = 0; i + 1 < format_.size(); ++i) {
+    if (format_[i] == '{' && format_[i + 1] == '}') (void)next_value(end);
+    if (format_[i] == '{' || format_[i] == '}') ++i;
+  }
+  const auto size = static_cast<std::size_t>(end - values_);
+  char* at = store.allocate(size);
+  if (size != 0) std::memcpy(at, values_, size);
+  return Message(format_, at);
+}
+
 std::string Message::text() const {
   std::string out;
   append_to(out);

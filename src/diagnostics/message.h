@@ -71,6 +71,10 @@ class Message {
   void append_to(std::string& out) const;
   std::string text() const;
 
+  // The same message with its values kept (again) in `store`: for a finding moved from one
+  // report to another.
+  Message kept_in(TextStore& store) const;
+
   friend bool operator==(const Message& message, std::string_view text) {
     return message.text() == text;
   }

@@ -9,6 +9,23 @@ ReportBuilder::ReportBuilder(std::string_view path, std::optional<FileFormat> fo
   report_.format = format;
 }
 
+void ReportBuilder::add_kept(const Diagnostic& diagnostic, std::uint64_t line,
+                             const TextStore& from) {
+  if (!keep_findings_) {
+    report_.count(diagnostic.severity);
+    return;
+  }
+  keep({.rule = diagnostic.rule,
+        .severity = diagnostic.severity,
+        .line = line,
+        .col = diagnostic.col_number,
+        .content = diagnostic.line_content,
+        .help = diagnostic.help && from.holds(*diagnostic.help)
+                    ? std::optional(report_.texts().keep(*diagnostic.help))
+                    : diagnostic.help},
+       line, diagnostic.message.kept_in(report_.texts()));
+}
+
 void ReportBuilder::keep(const Finding& finding, std::uint64_t current_line, Message message) {
   Diagnostic d;
   d.rule = finding.rule;

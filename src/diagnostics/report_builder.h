@@ -46,6 +46,11 @@ class ReportBuilder {
     keep(finding, current_line, make_message(report_.texts(), message, values...));
   }
 
+  // Adds a finding that another builder kept (lines linted apart, in a chunk of the file), on
+  // line `line`; its texts are kept again here (its help too when `from`, the other report's
+  // store, holds it).
+  void add_kept(const Diagnostic& diagnostic, std::uint64_t line, const TextStore& from);
+
   // A text built for one finding (a help naming an option value), kept with the report.
   std::string_view keep_text(std::string_view text) { return report_.texts().keep(text); }
 

@@ -1,5 +1,7 @@
 #include "diagnostics/text_store.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace seqvet {
@@ -19,13 +21,21 @@ char* TextStore::allocate(std::size_t size) {
   // A text larger than a quarter block gets a block of its own, so that the last block's free
   // end is not abandoned for it.
   if (size > kBlockSize / 4) {
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-    return blocks_.back().get();
+    blocks_.push_back({std::make_unique_for_overwrite<char[]>(size), size});
+    return blocks_.back().bytes.get();
   }
-  blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
-  free_ = blocks_.back().get() + size;
+  blocks_.push_back({std::make_unique_for_overwrite<char[]>(kBlockSize), kBlockSize});
+  free_ = blocks_.back().bytes.get() + size;
   free_size_ = kBlockSize - size;
-  return blocks_.back().get();
+  return blocks_.back().bytes.get();
+}
+
+bool TextStore::holds(std::string_view text) const {
+  const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+  return std::ranges::any_of(blocks_, [&](const Block& block) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(block.bytes.get());
+    return at >= begin && at < begin + block.size;
+  });
 }
 
 std::string_view TextStore::keep(std::string_view text) {

@@ -18,8 +18,15 @@ class TextStore {
   // A copy of `text` that lives as long as the store.
   std::string_view keep(std::string_view text);
 
+  // Whether `text` lies in this store (it was kept here).
+  bool holds(std::string_view text) const;
+
  private:
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+  };
+  std::vector<Block> blocks_;
   char* free_ = nullptr;  // the unused end of the last block
   std::size_t free_size_ = 0;
 };

@@ -6,8 +6,9 @@
 #include <string_view>
 
 #include "linters/bed_header.h"
+#include "linters/chunk_events.h"
+#include "linters/chunked_line_loop.h"
 #include "linters/delimiter_check.h"
-#include "linters/line_loop.h"
 #include "linters/naming_style_report.h"
 #include "linters/reference_contigs.h"
 #include "linters/tab_columns.h"
@@ -59,9 +60,70 @@ class BedRules {
 
   void on_end(LintContext&) {}
 
+  // Linting in chunks: the checks of a record against the records before it (the naming style,
+  // the order, the column count) are deferred while the chunk's copy does not know them.
+  struct Event {
+    enum class Kind : std::uint8_t { Naming, Order, Layout };
+    Kind kind = Kind::Naming;
+    std::string_view line{};
+    std::string_view chrom{};
+    std::int64_t start = 0;
+    std::size_t columns = 0;
+  };
+  // With a reference, contigs it lacks are reported once per file: such files are linted line
+  // by line.
+  bool chunks_may_start() const { return !reference_.active(); }
+  static bool lints_apart(std::string_view) { return true; }
+  void begin_chunk(ChunkEvents<Event>* events) {
+    deferred_ = events;
+    order_known_ = false;
+    layout_known_ = false;
+    named_any_ = false;
+  }
+  void apply(LintContext& ctx, const Event& event) {
+    switch (event.kind) {
+      case Event::Kind::Naming:
+        check_naming(ctx, event.line, event.chrom);
+        break;
+      case Event::Kind::Order:
+        check_order(ctx, event.line, event.chrom, event.start);
+        break;
+      case Event::Kind::Layout:
+        check_columns(ctx, event.line, event.columns);
+        break;
+    }
+  }
+  void absorb(const BedRules& chunk) {
+    if (!chunk.order_known_) return;
+    prev_chrom_ = chunk.prev_chrom_;
+    prev_start_ = chunk.prev_start_;
+  }
+
  private:
   std::size_t columns_ = 0;  // of the first record; 0 before it
   bool columns_reported_ = false;
+  // A chunk's copy: where its deferred checks go, and what it knows of the state that crosses
+  // records (the serial run knows it all).
+  ChunkEvents<Event>* deferred_ = nullptr;
+  bool order_known_ = true;
+  bool layout_known_ = true;
+  bool named_any_ = false;
+  std::string last_named_;
+
+  void check_columns(LintContext& ctx, std::string_view line, std::size_t columns) {
+    if (columns_ == 0) {
+      columns_ = columns;
+    } else if (columns != columns_ && !columns_reported_) [[unlikely]] {
+      columns_reported_ = true;
+      ctx.add({.rule = rule("BED009"),
+               .severity = Severity::Error,
+               .col = 1,
+               .content = line,
+               .help = "Give every record the same columns, filling the optional ones with '.' "
+                       "or 0 where a value is missing"},
+              "Record has {} columns where the first record has {}", columns, columns_);
+    }
+  }
 
   // What bedtools needs beyond the checks above: one column count for the file, and
   // coordinates without a '+'.
@@ -75,17 +137,14 @@ class BedRules {
                        count_byte(line.substr(tab_offsets.offsets[kTabsWanted - 1] + 1), '\t'));
     // Empty columns at the end of a line (trailing TABs) are no columns to BED readers.
     for (std::size_t i = line.size(); i > 0 && line[i - 1] == '\t' && columns > 1; --i) --columns;
-    if (columns_ == 0) {
-      columns_ = columns;
-    } else if (columns != columns_ && !columns_reported_) [[unlikely]] {
-      columns_reported_ = true;
-      ctx.add({.rule = rule("BED009"),
-               .severity = Severity::Error,
-               .col = 1,
-               .content = line,
-               .help = "Give every record the same columns, filling the optional ones with '.' "
-                       "or 0 where a value is missing"},
-              "Record has {} columns where the first record has {}", columns, columns_);
+    if (deferred_ == nullptr) {
+      check_columns(ctx, line, columns);
+    } else if (!layout_known_ || columns != columns_) {
+      // Only the file's first record tells the column count; records like the chunk's first
+      // are judged with it.
+      if (!layout_known_) columns_ = columns;
+      layout_known_ = true;
+      deferred_->defer(ctx, {.kind = Event::Kind::Layout, .line = line, .columns = columns});
     }
     if (start_text.starts_with('+') || end_text.starts_with('+')) [[unlikely]] {
       ctx.add({.rule = rule("BED010"),
@@ -144,7 +203,14 @@ class BedRules {
         "Run `seqvet fix --chr-style ucsc <file>` (or --chr-style ensembl) to unify contigs",
         "Contig '{}' does not match requested {} style",
         "Run `seqvet fix --chr-style {} <file>` to convert contig names"};
-    check_record_naming_style(ctx, naming_style_, line, chrom, kTexts);
+    if (deferred_ == nullptr) {
+      check_record_naming_style(ctx, naming_style_, line, chrom, kTexts);
+    } else if (!named_any_ || !same_bytes(chrom, last_named_)) {
+      // A contig like the record before's can find nothing.
+      named_any_ = true;
+      last_named_.assign(chrom);
+      deferred_->defer(ctx, {.kind = Event::Kind::Naming, .line = line, .chrom = chrom});
+    }
   }
 
   // The chrom in the reference and the interval within its contig.
@@ -168,14 +234,27 @@ class BedRules {
       report_coordinates(ctx, line, chrom, start_text, end_text, integers, start, end);
       return false;
     }
-    // Only the last record with valid coordinates is compared, and only on the same contig.
+    if (!order_known_) [[unlikely]] {
+      order_known_ = true;
+      deferred_->defer(ctx,
+                       {.kind = Event::Kind::Order, .line = line, .chrom = chrom, .start = start});
+      prev_chrom_.assign(chrom);
+      prev_start_ = start;
+      return true;
+    }
+    check_order(ctx, line, chrom, start);
+    return true;
+  }
+
+  // Only the last record with valid coordinates is compared, and only on the same contig.
+  void check_order(LintContext& ctx, std::string_view line, std::string_view chrom,
+                   std::int64_t start) {
     const bool same_chrom = same_bytes(chrom, prev_chrom_);
     if (same_chrom && start < prev_start_) [[unlikely]] {
       report_unsorted(ctx, line, chrom, start);
     }
     if (!same_chrom) prev_chrom_.assign(chrom);
     prev_start_ = start;
-    return true;
   }
 
   // 1-based byte column at which the start column begins.

@@ -98,64 +98,121 @@ inline constexpr bool kScansLines = !std::is_same_v<typename LineScannerOf<Rules
 // The loop numbers lines, reports GLB001 once, strips terminators, reports GLB003, applies the
 // per-file error limit and reports read failures as GLB002.
 template <class Rules>
-FileReport run_line_loop(std::string_view path, LineSource& source, const CheckOptions& options,
-                         FileFormat format, Rules& rules) {
-  LintContext ctx(path, options, format);
-  bool crlf_reported = false;
-  typename LineScannerOf<Rules>::type scanner;
-  for (;;) {
-    auto next = [&] {
-      if constexpr (kScansLines<Rules>) {
-        return source.next_line(scanner);
-      } else {
-        return source.next_line();
-      }
-    }();
-    if (!next) {
-      add_read_failure(ctx.findings, ctx.line_number + 1, next.error());
-      ctx.read_failed = true;
-      break;
-    }
-    const std::string_view raw = *next;
-    if (raw.empty()) break;
-    ++ctx.line_number;
+class LineLoop {
+ public:
+  using Scanner = typename LineScannerOf<Rules>::type;
 
-    if (!crlf_reported && raw.size() >= 2 && raw[raw.size() - 2] == '\r' &&
+  LineLoop(std::string_view path, const CheckOptions& options, FileFormat format, Rules& rules)
+      : ctx(path, options, format), rules_(rules) {}
+
+  // Lints the next line, `raw` with its terminator, whose line end `scanner` found; `plain_ascii`
+  // when its bytes are known to be ASCII without NUL. False when the error limit stops the
+  // reading after it.
+  bool step(std::string_view raw, bool plain_ascii, const Scanner& scanner) {
+    ++ctx.line_number;
+    if (!crlf_reported_ && raw.size() >= 2 && raw[raw.size() - 2] == '\r' &&
         raw[raw.size() - 1] == '\n') {
-      crlf_reported = true;
-      ctx.add({.rule = rule("GLB001"),
-               .severity = Severity::Warning,
-               .col = raw.size() - 1,
-               .help = Rules::kCrlfHelp},
-              "Windows CRLF (\\r\\n) line endings detected");
+      crlf_reported_ = true;
+      report_crlf(ctx, raw.size() - 1);
     }
 
     const std::string_view line = strip_line_terminator(raw);
-    if (!source.last_line_is_plain_ascii() && !check_text(ctx, line)) [[unlikely]] {
+    if (!plain_ascii && !check_text(ctx, line)) [[unlikely]] {
       ++ctx.undecodable_lines;
       report_undecodable_line(ctx, Rules::kUtf8Message);
       // An error like any other: the limit bounds files of undecodable lines too.
-      if (ctx.report().errors >= options.max_errors) {
-        ctx.stopped_at_limit = true;
-        break;
-      }
-      continue;
+      return !reached_limit();
     }
 
     bool counted;
     if constexpr (kScansLines<Rules>) {
-      counted = rules.on_line(ctx, line, scanner);
+      counted = rules_.on_line(ctx, line, scanner);
     } else {
-      counted = rules.on_line(ctx, line);
+      (void)scanner;
+      counted = rules_.on_line(ctx, line);
     }
-    if (counted && ctx.report().errors >= options.max_errors) {
-      ctx.stopped_at_limit = true;
-      break;
+    return !(counted && reached_limit());
+  }
+
+  // The source failed after the lines linted so far.
+  void read_failed(const IoError& error) {
+    add_read_failure(ctx.findings, ctx.line_number + 1, error);
+    ctx.read_failed = true;
+  }
+
+  // The error limit is reached: the reading stops here.
+  bool reached_limit() {
+    if (ctx.report().errors < ctx.options.max_errors) return false;
+    ctx.stopped_at_limit = true;
+    return true;
+  }
+
+  // GLB001, on the first line that ends in CR LF.
+  static void report_crlf(LintContext& context, std::size_t col) {
+    context.add({.rule = rule("GLB001"),
+                 .severity = Severity::Warning,
+                 .col = col,
+                 .help = Rules::kCrlfHelp},
+                "Windows CRLF (\\r\\n) line endings detected");
+  }
+
+  bool crlf_reported() const { return crlf_reported_; }
+  void set_crlf_reported() { crlf_reported_ = true; }
+
+  // Runs the end-of-input checks and hands the report over.
+  FileReport finish() {
+    rules_.on_end(ctx);
+    ctx.findings.report().lines_scanned = ctx.line_number;
+    return std::move(ctx.findings.report());
+  }
+
+  // The lines of `source` up to its end, the error limit or a read failure.
+  void run(LineSource& source) {
+    Scanner scanner;
+    for (;;) {
+      auto next = [&] {
+        if constexpr (kScansLines<Rules>) {
+          return source.next_line(scanner);
+        } else {
+          return source.next_line();
+        }
+      }();
+      if (!next) {
+        read_failed(next.error());
+        return;
+      }
+      if (next->empty() || !step(*next, source.last_line_is_plain_ascii(), scanner)) return;
     }
   }
-  rules.on_end(ctx);
-  ctx.findings.report().lines_scanned = ctx.line_number;
-  return std::move(ctx.findings.report());
+
+  LintContext ctx;
+
+ private:
+  Rules& rules_;
+  bool crlf_reported_ = false;
+};
+
+// Rules that may lint a file in chunks of lines on several threads (see chunked_line_loop.h).
+template <class Rules>
+concept ChunkRules = requires {
+  typename Rules::Event;
+};
+
+template <ChunkRules Rules>
+FileReport run_chunked_line_loop(std::string_view path, LineSource& source,
+                                 const CheckOptions& options, FileFormat format, Rules& rules);
+
+template <class Rules>
+FileReport run_line_loop(std::string_view path, LineSource& source, const CheckOptions& options,
+                         FileFormat format, Rules& rules) {
+  if constexpr (ChunkRules<Rules>) {
+    if (options.lint_threads > 1) {
+      return run_chunked_line_loop(path, source, options, format, rules);
+    }
+  }
+  LineLoop<Rules> loop(path, options, format, rules);
+  loop.run(source);
+  return loop.finish();
 }
 
 // GLB001 help of the linters other than FASTQ.

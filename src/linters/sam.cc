@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "linters/chunk_events.h"
+#include "linters/chunked_line_loop.h"
 #include "linters/delimiter_check.h"
-#include "linters/line_loop.h"
 #include "linters/lint_context.h"
 #include "linters/naming_style_report.h"
 #include "linters/reference_contigs.h"
@@ -88,7 +89,77 @@ struct SamRules {
 
   void on_end(LintContext&) {}
 
+  // Linting in chunks, once the records began: the checks of a record against the records
+  // before it (the naming style, the order, the missing @SQ lines) are deferred while the
+  // chunk's copy does not know them. A header line among the records changes what the records
+  // after it are checked against: from there the file is linted line by line, as with a
+  // reference.
+  struct Event {
+    enum class Kind : std::uint8_t { Naming, Order, NoSq };
+    Kind kind = Kind::Naming;
+    std::string_view line{};
+    std::string_view rname{};
+    std::optional<std::size_t> ref_position{};
+    std::uint64_t pos = 0;
+  };
+  bool chunks_may_start() const { return records_seen && !reference.active(); }
+  static bool lints_apart(std::string_view line) { return line.empty() || line.front() != '@'; }
+  void begin_chunk(ChunkEvents<Event>* events) {
+    deferred_ = events;
+    order_known_ = false;
+    unmapped_seen = false;
+    last_ref_position.reset();
+    last_pos = 0;
+    named_any_ = false;
+    no_sq_deferred_ = false;
+  }
+  void apply(LintContext& ctx, const Event& event) {
+    switch (event.kind) {
+      case Event::Kind::Naming:
+        if (!naming.style_warned && !naming.repeats_last_clean_name(event.rname)) {
+          check_rname_style(ctx, event.line, event.rname);
+        }
+        break;
+      case Event::Kind::Order:
+        check_order(ctx, event.line, event.rname, event.ref_position, event.pos);
+        break;
+      case Event::Kind::NoSq:
+        report_no_sq(ctx, event.line, event.rname);
+        break;
+    }
+  }
+  // After a '*' record every ordered record is out of order: a chunk linted without knowing of
+  // one before it is linted again line by line (the file is unsorted then).
+  bool accepts(const SamRules& chunk) const { return !unmapped_seen || !chunk.last_ref_position; }
+  void absorb(const SamRules& chunk) {
+    unmapped_seen = unmapped_seen || chunk.unmapped_seen;
+    if (chunk.last_ref_position) {
+      last_ref_position = chunk.last_ref_position;
+      last_pos = chunk.last_pos;
+    }
+  }
+
  private:
+  // A chunk's copy: where its deferred checks go, and what it knows of the state that crosses
+  // records (the serial run knows it all).
+  ChunkEvents<Event>* deferred_ = nullptr;
+  bool order_known_ = true;
+  bool named_any_ = false;
+  std::string last_named_;
+  bool no_sq_deferred_ = false;
+
+  void report_no_sq(LintContext& ctx, std::string_view line, std::string_view rname) {
+    if (no_sq_reported) return;
+    // Reported once: every record of such a file names a reference no header declares.
+    no_sq_reported = true;
+    ctx.add({.rule = rule("SAM028"),
+             .severity = Severity::Error,
+             .content = line,
+             .help = "Keep the header (samtools view -h) or add @SQ lines: without them the "
+                     "records cannot be converted to BAM"},
+            "RNAME '{}' names a reference but the file has no @SQ header lines", rname);
+  }
+
   void check_record(LintContext& ctx, std::string_view line, const Tabs& tab_offsets) {
     // Fewer than ten TABs means too few fields (and then the whole line was scanned, so the
     // count is complete).
@@ -133,8 +204,16 @@ struct SamRules {
 
     const bool mapped_name = !is_byte(rname, '*');
     // The latch test first spares the special-name test once a finding was made.
-    if (mapped_name && !naming.style_warned && !naming.repeats_last_clean_name(rname) &&
-        !is_special_contig(rname)) {
+    if (deferred_ != nullptr) {
+      // A name like the last one checked can find nothing.
+      if (mapped_name && (!named_any_ || !same_bytes(rname, last_named_)) &&
+          !is_special_contig(rname)) {
+        named_any_ = true;
+        last_named_.assign(rname);
+        deferred_->defer(ctx, {.kind = Event::Kind::Naming, .line = line, .rname = rname});
+      }
+    } else if (mapped_name && !naming.style_warned && !naming.repeats_last_clean_name(rname) &&
+               !is_special_contig(rname)) {
       check_rname_style(ctx, line, rname);
     }
 
@@ -208,14 +287,12 @@ struct SamRules {
               "POS {} is larger than 2147483647", pos);
     }
     if (mapped_name && sq_order.empty() && !no_sq_reported) [[unlikely]] {
-      // Reported once: every record of such a file names a reference no header declares.
-      no_sq_reported = true;
-      ctx.add({.rule = rule("SAM028"),
-               .severity = Severity::Error,
-               .content = line,
-               .help = "Keep the header (samtools view -h) or add @SQ lines: without them the "
-                       "records cannot be converted to BAM"},
-              "RNAME '{}' names a reference but the file has no @SQ header lines", rname);
+      if (deferred_ == nullptr) {
+        report_no_sq(ctx, line, rname);
+      } else if (!no_sq_deferred_) {
+        no_sq_deferred_ = true;
+        deferred_->defer(ctx, {.kind = Event::Kind::NoSq, .line = line, .rname = rname});
+      }
     }
     if (reference.active()) [[unlikely]] {
       const bool mapped = flag && (*flag & kUnmappedFlag) == 0;
@@ -391,9 +468,23 @@ struct SamRules {
                    std::optional<std::size_t> ref_position, std::uint64_t pos) {
     if (is_byte(rname, '*')) {
       unmapped_seen = true;
+      // A record after it is out of order whatever came before the chunk.
+      order_known_ = true;
       return;
     }
     if (!ref_position) return;
+    if (!order_known_) [[unlikely]] {
+      // Whether the record follows its predecessor in order is known in the merge.
+      order_known_ = true;
+      deferred_->defer(ctx, {.kind = Event::Kind::Order,
+                             .line = line,
+                             .rname = rname,
+                             .ref_position = ref_position,
+                             .pos = pos});
+      last_ref_position = ref_position;
+      last_pos = pos;
+      return;
+    }
     const std::size_t p = *ref_position;
     const bool out_of_order =
         unmapped_seen || (last_ref_position &&

@@ -184,6 +184,29 @@ std::expected<std::string_view, IoError> LineSource::next_line() {
   return std::string_view(spill_.data.get(), spill_.size);
 }
 
+std::expected<std::size_t, IoError> LineSource::append_lines(std::string& out, std::size_t want) {
+  if (pos_ == end_) {
+    auto filled = fill();
+    if (!filled) return std::unexpected(filled.error());
+    if (*filled == 0) return 0;
+  }
+  const char* start = data_ + pos_;
+  const std::size_t available = end_ - pos_;
+  const std::size_t from = std::clamp<std::size_t>(want, 1, available) - 1;
+  const void* end = std::memchr(start + from, '\n', available - from);
+  if (end == nullptr) end = memrchr(start, '\n', from);
+  if (end != nullptr) {
+    const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(end) - start) + 1;
+    out.append(start, n);
+    pos_ += n;
+    return n;
+  }
+  auto line = next_line();
+  if (!line) return std::unexpected(line.error());
+  out.append(*line);
+  return line->size();
+}
+
 LineSource open_input(InputFile file, const std::string& name, InputOptions options) {
   file.count_reads_in(options.bytes_read);
   if (const auto binary = binary_format_of(file)) {

@@ -63,6 +63,14 @@ class LineSource {
     return line;
   }
 
+  // Appends whole lines to `out`: those of the read buffer up to the first line end at or past
+  // `want` bytes, or the one line that runs past the buffer; returns how many bytes were
+  // appended, 0 at the end of the stream. The lines are those next_line() would deliver, in the
+  // same order, and a read failure comes after the same lines. For a caller that cuts the text
+  // into chunks of lines.
+  [[nodiscard]] std::expected<std::size_t, IoError> append_lines(std::string& out,
+                                                                 std::size_t want);
+
   // Puts `bytes` back in front of the bytes not yet read: the next reads deliver them first. For
   // a caller that looked at the first lines (format detection) and hands the source on. Views
   // returned by next_line() before the call become invalid.
