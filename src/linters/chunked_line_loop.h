@@ -99,7 +99,9 @@ class ChunkedLineLoop {
       if (outcome.stop) return;
       if (outcome.serial_from) {
         // Line by line from here: the rest of this chunk, the chunks read after it, the source.
+        // The workers stop first: the rules of the whole file may change what they read.
         workers.cancel();
+        for (std::uint64_t k = next_merge; k < next_read; ++k) workers.wait(ring[k % depth]->done);
         if (!serial(std::string_view(chunk.text).substr(*outcome.serial_from))) return;
         for (; next_merge < next_read; ++next_merge) {
           if (!serial(ring[next_merge % depth]->text)) return;

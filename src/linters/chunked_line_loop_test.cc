@@ -131,6 +131,49 @@ std::string sam_file(Random& random) {
   return out;
 }
 
+std::string vcf_file(Random& random) {
+  std::string out;
+  if (!one_in(random, 8))
+    out += one_in(random, 4) ? "##fileformat=VCFv4.4\n" : "##fileformat=VCFv4.2\n";
+  out += "##contig=<ID=chr1,length=400>\n##contig=<ID=chr2,length=300>\n";
+  if (one_in(random, 2)) out += "##contig=<ID=1,length=500>\n";
+  out += "##INFO=<ID=DP,Number=1,Type=Integer,Description=\"depth\">\n";
+  out += "##FILTER=<ID=q10,Description=\"low\">\n";
+  out += "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"genotype\">\n";
+  const bool samples = one_in(random, 2);
+  out += samples ? "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tS1\tS2\n"
+                 : "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n";
+  const std::vector<std::string> chroms = {"chr1", "chr1",   "chr2",   "chr3",
+                                           "1",    "chr1,x", "chrUn_a"};
+  const int records = std::uniform_int_distribution<int>(0, 60)(random);
+  std::string chrom = pick(random, chroms);
+  int pos = 1;
+  for (int i = 0; i < records; ++i) {
+    if (one_in(random, 7)) chrom = pick(random, chroms);
+    pos += std::uniform_int_distribution<int>(-8, 40)(random);
+    std::string line;
+    if (one_in(random, 40)) {
+      line = pick(random, std::vector<std::string>{"", "##late=1", "# comment", "#CHROM\tPOS"});
+    } else if (one_in(random, 40)) {
+      line = chrom + "\t" + std::to_string(pos) + "\t.\tA";
+    } else {
+      line = chrom + "\t" + (one_in(random, 40) ? "p" : std::to_string(std::max(pos, 0))) +
+             "\t.\t" + pick(random, std::vector<std::string>{"A", "C", "ACGT", "AXG", ""}) + "\t" +
+             pick(random, std::vector<std::string>{"T", ".", "G,T", "<DEL>", "1"}) + "\t" +
+             pick(random, std::vector<std::string>{".", "50", "x"}) + "\t" +
+             pick(random, std::vector<std::string>{"PASS", "q10", "lowq", "."}) + "\t" +
+             pick(random, std::vector<std::string>{"DP=5", ".", "XX=1", "DP=a", "DP=3;YY"});
+      if (samples) {
+        line += "\t" + pick(random, std::vector<std::string>{"GT", "GT:ZZ", "."}) + "\t" +
+                pick(random, std::vector<std::string>{"0/1", "1|1", "x"}) + "\t0/0";
+      }
+    }
+    out += damaged(random, line) + line_end(random);
+  }
+  if (!out.empty() && one_in(random, 5)) out.pop_back();
+  return out;
+}
+
 struct FormatCase {
   FileFormat format;
   std::string suffix;
@@ -165,7 +208,8 @@ TEST_P(ChunkedLintTest, ReportsWhatTheLineByLineRunReports) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, ChunkedLintTest,
                          ::testing::Values(FormatCase{FileFormat::Bed, ".bed", bed_file},
-                                           FormatCase{FileFormat::Sam, ".sam", sam_file}),
+                                           FormatCase{FileFormat::Sam, ".sam", sam_file},
+                                           FormatCase{FileFormat::Vcf, ".vcf", vcf_file}),
                          [](const auto& test) { return test.param.suffix.substr(1); });
 
 }  // namespace

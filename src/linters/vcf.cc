@@ -4,12 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "linters/chunk_events.h"
+#include "linters/chunked_line_loop.h"
 #include "linters/delimiter_check.h"
-#include "linters/line_loop.h"
 #include "linters/naming_style_report.h"
 #include "linters/reference_contigs.h"
 #include "linters/tab_columns.h"
@@ -112,7 +114,9 @@ bool is_reference_base(char c) {
 class VcfRules {
  public:
   explicit VcfRules(const ReferenceGenome* genome) : reference_(genome) {
-    if (genome != nullptr && genome->has_sequences()) bases_.emplace(*genome);
+    if (genome != nullptr && genome->has_sequences()) {
+      bases_ = std::make_shared<ReferenceGenome::Reader>(*genome);
+    }
   }
 
   static constexpr std::string_view kUtf8Message = "Invalid non-UTF-8 character in VCF file";
@@ -174,6 +178,48 @@ class VcfRules {
     }
     check_record(ctx, line, tabs);
     return true;
+  }
+
+  // Linting in chunks, once the #CHROM line was read: the checks of a record against the
+  // records before it (naming style, order, contig runs, keys reported once) are deferred while
+  // the chunk's copy does not know them. A second #CHROM line changes what the records after it
+  // are checked against: from there the file is linted line by line, as with a reference.
+  using Event = VcfEvent;
+  bool chunks_may_start() const { return column_header_seen_ && !reference_.active(); }
+  static bool lints_apart(std::string_view line) { return !line.starts_with(kColumnHeaderPrefix); }
+  void begin_chunk(ChunkEvents<Event>* events) {
+    deferred_ = events;
+    order_known_ = false;
+    named_any_ = false;
+    seen_contigs_.clear();
+    body_.begin_chunk(events);
+  }
+  void apply(LintContext& ctx, const Event& event) {
+    switch (event.kind) {
+      case Event::Kind::Naming:
+        check_naming(ctx, event.line, event.name);
+        break;
+      case Event::Kind::Position:
+        order_record(ctx, event.line, {.chrom = event.name, .pos = event.text, .ref = {}},
+                     event.pos);
+        break;
+      case Event::Kind::Reappears:
+        if (seen_contigs_.find(event.name) != seen_contigs_.end()) {
+          report_reappearing(ctx, event.line, event.name, event.col);
+        }
+        break;
+      default:
+        body_.apply(ctx, event);
+        break;
+    }
+  }
+  void absorb(const VcfRules& chunk) {
+    if (chunk.order_known_) {
+      prev_contig_ = chunk.prev_contig_;
+      prev_pos_ = chunk.prev_pos_;
+    }
+    for (const auto& contig : chunk.seen_contigs_) seen_contigs_.emplace(contig);
+    body_.absorb(chunk.body_);
   }
 
   void on_end(LintContext& ctx) {
@@ -405,7 +451,14 @@ class VcfRules {
         "Run `seqvet fix --chr-style ucsc <file>` (or --chr-style ensembl) to unify contig names",
         "Contig '{}' does not match requested {} chromosome style",
         "Run `seqvet fix --chr-style {} <file>` to convert contig names"};
-    check_record_naming_style(ctx, naming_style_, line, chrom, kTexts);
+    if (deferred_ == nullptr) {
+      check_record_naming_style(ctx, naming_style_, line, chrom, kTexts);
+    } else if (!named_any_ || !same_bytes(chrom, last_named_)) {
+      // A contig like the record before's can find nothing.
+      named_any_ = true;
+      last_named_.assign(chrom);
+      deferred_->defer(ctx, {.kind = Event::Kind::Naming, .line = line, .name = chrom});
+    }
   }
 
   // A record after one of the same contig with a larger POS, the common case, stays inline.
@@ -414,14 +467,34 @@ class VcfRules {
                                               const RecordFields& fields) {
     std::uint64_t pos;
     const bool readable = read_u64(fields.pos, pos);
-    if (readable && pos != 0 && pos >= prev_pos_ && same_bytes(fields.chrom, prev_contig_))
-        [[likely]] {
+    if (readable && !order_known_) [[unlikely]] {
+      // The chunk's first record in order: compared with the record before the chunk in the
+      // merge.
+      order_known_ = true;
+      deferred_->defer(ctx, {.kind = Event::Kind::Position,
+                             .line = line,
+                             .name = fields.chrom,
+                             .text = fields.pos,
+                             .pos = pos});
+      seen_contigs_.emplace(fields.chrom);
+      prev_contig_.assign(fields.chrom);
       prev_pos_ = pos;
-      return pos;
+    } else {
+      order_record(ctx, line, fields, readable ? std::optional(pos) : std::nullopt);
     }
-    check_other_position(ctx, line, fields, readable, pos);
     if (!readable || pos == 0) return std::nullopt;
     return pos;
+  }
+
+  // The order of a record, `pos` its POS when readable.
+  void order_record(LintContext& ctx, std::string_view line, const RecordFields& fields,
+                    std::optional<std::uint64_t> pos) {
+    if (pos && *pos != 0 && *pos >= prev_pos_ && same_bytes(fields.chrom, prev_contig_))
+        [[likely]] {
+      prev_pos_ = *pos;
+      return;
+    }
+    check_other_position(ctx, line, fields, pos.has_value(), pos.value_or(0));
   }
 
   [[gnu::noinline]] void check_other_position(LintContext& ctx, std::string_view line,
@@ -459,14 +532,12 @@ class VcfRules {
                 pos, prev_pos_, fields.chrom);
       }
     } else if (seen_contigs_.find(fields.chrom) != seen_contigs_.end()) {
-      ctx.add({.rule = rule("VCF004"),
-               .severity = Severity::Warning,
-               .col = pos_col,
-               .content = line,
-               .help = kSortHelp},
-              "Unsorted coordinates: contig '{}' reappears after other contigs "
-              "(entries for a CHROM must form a contiguous block)",
-              fields.chrom);
+      report_reappearing(ctx, line, fields.chrom, pos_col);
+    } else if (deferred_ != nullptr) {
+      // A contig new to the chunk may have been seen before it.
+      deferred_->defer(
+          ctx,
+          {.kind = Event::Kind::Reappears, .line = line, .name = fields.chrom, .col = pos_col});
     }
 
     if (!same_contig) {
@@ -474,6 +545,18 @@ class VcfRules {
       prev_contig_.assign(fields.chrom);
     }
     prev_pos_ = pos;
+  }
+
+  static void report_reappearing(LintContext& ctx, std::string_view line, std::string_view chrom,
+                                 std::uint64_t pos_col) {
+    ctx.add({.rule = rule("VCF004"),
+             .severity = Severity::Warning,
+             .col = pos_col,
+             .content = line,
+             .help = kSortHelp},
+            "Unsorted coordinates: contig '{}' reappears after other contigs "
+            "(entries for a CHROM must form a contiguous block)",
+            chrom);
   }
 
   void check_ref(LintContext& ctx, std::string_view line, std::string_view ref) {
@@ -510,7 +593,14 @@ class VcfRules {
   std::uint64_t prev_pos_ = 0;
   ContigSet seen_contigs_;
   ReferenceContigs reference_;
-  std::optional<ReferenceGenome::Reader> bases_;
+  // Shared by copies of the rules, which lint chunks only without a reference.
+  std::shared_ptr<ReferenceGenome::Reader> bases_;
+  // A chunk's copy: where its deferred checks go, and what it knows of the state that crosses
+  // records (the serial run knows it all).
+  ChunkEvents<Event>* deferred_ = nullptr;
+  bool order_known_ = true;
+  bool named_any_ = false;
+  std::string last_named_;
 };
 
 }  // namespace

@@ -445,19 +445,18 @@ void VcfBodyChecker::check(LintContext& ctx, std::string_view line, const TabOff
             "Record has {} columns but the #CHROM header line has {}", columns, header_columns_);
   }
   if (!chrom_checked_ || !same_bytes(chrom, last_chrom_)) [[unlikely]] {
-    last_chrom_.assign(chrom);
-    chrom_checked_ = true;
-    if (!is_valid_reference_name(chrom) && !(assembly_contigs_ && is_assembly_contig(chrom))) {
-      ctx.add({.rule = rule("VCF026"),
-               .severity = Severity::Error,
-               .col = 1,
-               .content = line,
-               .help = "Contig names are printable characters other than \\ , \" ' ( ) [ ] { } "
-                       "< >, and do not begin with * or ="},
-              "Invalid CHROM '{}'", chrom);
+    if (!chrom_checked_ && deferred_ != nullptr) {
+      // The chunk's first CHROM may continue the run of the chunk before.
+      last_chrom_.assign(chrom);
+      chrom_checked_ = true;
+      deferred_->defer(ctx, {.kind = VcfEvent::Kind::Chrom, .line = line, .name = chrom});
+    } else {
+      check_chrom_name(ctx, line, chrom);
     }
   }
-  check_contig(ctx, line, chrom, pos);
+  if (!in_first_run_ || !defer_first_contig_run(ctx, line, chrom, pos)) {
+    check_contig(ctx, line, chrom, pos);
+  }
   const auto column_col = [&](std::size_t i) { return tabs.offsets[i - 1] + 2; };
   const std::uint64_t alt_count = check_alt(ctx, line, tab_column(line, tabs, 4), column_col(4));
   check_qual(ctx, line, tab_column(line, tabs, 5), column_col(5));
@@ -471,6 +470,80 @@ void VcfBodyChecker::check(LintContext& ctx, std::string_view line, const TabOff
   const std::size_t format_col = column_col(7) + info.head.size() + 1;
   if (!read_format(ctx, line, format.head, format_col) || !format.found) return;
   check_samples(ctx, line, format.rest, format_col + format.head.size() + 1, alt_count);
+}
+
+void VcfBodyChecker::check_chrom_name(LintContext& ctx, std::string_view line,
+                                      std::string_view chrom) {
+  if (chrom_checked_ && same_bytes(chrom, last_chrom_)) return;
+  last_chrom_.assign(chrom);
+  chrom_checked_ = true;
+  if (!is_valid_reference_name(chrom) && !(assembly_contigs_ && is_assembly_contig(chrom))) {
+    ctx.add({.rule = rule("VCF026"),
+             .severity = Severity::Error,
+             .col = 1,
+             .content = line,
+             .help = "Contig names are printable characters other than \\ , \" ' ( ) [ ] { } "
+                     "< >, and do not begin with * or ="},
+            "Invalid CHROM '{}'", chrom);
+  }
+}
+
+void VcfBodyChecker::begin_chunk(ChunkEvents<VcfEvent>* events) {
+  deferred_ = events;
+  in_first_run_ = true;
+  chrom_checked_ = false;
+  contig_ = CurrentContig();
+}
+
+bool VcfBodyChecker::defer_first_contig_run(LintContext& ctx, std::string_view line,
+                                            std::string_view chrom,
+                                            std::optional<std::uint64_t> pos) {
+  if (!header_.declares_contigs()) return true;
+  if (contig_.known && !same_bytes(chrom, contig_.name)) {
+    in_first_run_ = false;  // a run of the chunk's own: judged here
+    return false;
+  }
+  // Until the merge, the copy knows neither whether the run was declared nor whether it was
+  // warned about: the first record and the first one past the contig's length are deferred, after
+  // which nothing of the run can be reported.
+  const bool first = !contig_.known;
+  if (first) {
+    contig_.name.assign(chrom);
+    contig_.known = true;
+    contig_.length = header_.contig_length(chrom);
+  }
+  const bool beyond = contig_.length && pos && *contig_.length != 0 && *pos > *contig_.length;
+  if (first || (beyond && !contig_.warned)) {
+    deferred_->defer(ctx,
+                     {.kind = VcfEvent::Kind::Contig, .line = line, .name = chrom, .pos = pos});
+  }
+  if (beyond) contig_.warned = true;
+  return true;
+}
+
+void VcfBodyChecker::apply(LintContext& ctx, const VcfEvent& event) {
+  switch (event.kind) {
+    case VcfEvent::Kind::Chrom:
+      check_chrom_name(ctx, event.line, event.name);
+      break;
+    case VcfEvent::Kind::Contig:
+      check_contig(ctx, event.line, event.name, event.pos);
+      break;
+    case VcfEvent::Kind::Undeclared:
+      report_undeclared(ctx, event.line, event.text, event.name, event.col);
+      break;
+    default:
+      break;
+  }
+}
+
+void VcfBodyChecker::absorb(const VcfBodyChecker& chunk) {
+  if (chunk.chrom_checked_) {
+    last_chrom_ = chunk.last_chrom_;
+    chrom_checked_ = true;
+  }
+  // A chunk still in its first run leaves the run's state to the checks deferred.
+  if (!chunk.in_first_run_) contig_ = chunk.contig_;
 }
 
 void VcfBodyChecker::check_contig(LintContext& ctx, std::string_view line, std::string_view chrom,
@@ -859,6 +932,13 @@ void VcfBodyChecker::report_undeclared(LintContext& ctx, std::string_view line,
                                        std::size_t col) {
   std::string id = fmt::format("{}/{}", kind, key);
   if (!reported_undeclared_.emplace(std::move(id)).second) return;
+  if (deferred_ != nullptr) {
+    // Reported once per file: only the merge knows whether the chunks before reported it.
+    deferred_->defer(
+        ctx,
+        {.kind = VcfEvent::Kind::Undeclared, .line = line, .name = key, .text = kind, .col = col});
+    return;
+  }
   if (kind == "contig") {
     ctx.add({.rule = rule("VCF019"),
              .severity = Severity::Warning,

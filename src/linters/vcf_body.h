@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "linters/chunk_events.h"
 #include "linters/lint_context.h"
 #include "linters/vcf_header.h"
 #include "utils/byte_classes.h"
@@ -30,6 +31,25 @@ inline VcfValueKind vcf_value_kind(const VcfFieldDefinition* definition) {
   return VcfValueKind::kOther;
 }
 
+// A check of a VCF record that needs the records before it, deferred by a chunk's copy of the
+// rules to the merge (see chunked_line_loop.h).
+struct VcfEvent {
+  enum class Kind : std::uint8_t {
+    Naming,      // the naming style of CHROM
+    Position,    // the order of the chunk's first record with a readable POS
+    Reappears,   // a contig the chunk had not seen: seen before the chunk?
+    Chrom,       // the validity of the chunk's first CHROM, reported once per run of records
+    Contig,      // the chunk's first run of records against its ##contig line
+    Undeclared,  // a key or contig no header line declares, reported once per file
+  };
+  Kind kind = Kind::Naming;
+  std::string_view line{};
+  std::string_view name{};  // CHROM, or the undeclared key
+  std::string_view text{};  // the POS column, or the kind of the undeclared key
+  std::optional<std::uint64_t> pos{};
+  std::size_t col = 0;
+};
+
 // Checks the columns of a VCF record after REF against the header: the number of columns, ALT,
 // QUAL, FILTER, INFO, FORMAT and the sample columns (values by the Type and Number their
 // definitions declare, genotypes), and the contig against the ##contig lines.
@@ -52,6 +72,12 @@ class VcfBodyChecker {
   void check(LintContext& ctx, std::string_view line, const TabOffsets<7>& tabs,
              std::string_view chrom, std::optional<std::uint64_t> pos);
 
+  // Linting in chunks: a chunk's copy defers to `events` what needs the records before the
+  // chunk; the checker of the whole file makes those checks and takes the chunk's end state.
+  void begin_chunk(ChunkEvents<VcfEvent>* events);
+  void apply(LintContext& ctx, const VcfEvent& event);
+  void absorb(const VcfBodyChecker& chunk);
+
  private:
   struct CachedKey {
     std::string key;
@@ -71,6 +97,11 @@ class VcfBodyChecker {
                         std::uint64_t alt_count) const;
   void check_contig(LintContext& ctx, std::string_view line, std::string_view chrom,
                     std::optional<std::uint64_t> pos);
+  // The first run of records of a chunk against its ##contig line; true when it was.
+  bool defer_first_contig_run(LintContext& ctx, std::string_view line, std::string_view chrom,
+                              std::optional<std::uint64_t> pos);
+  // Reports an invalid CHROM once per run of records.
+  void check_chrom_name(LintContext& ctx, std::string_view line, std::string_view chrom);
   std::uint64_t check_alt(LintContext& ctx, std::string_view line, std::string_view alt,
                           std::size_t col);
   void check_qual(LintContext& ctx, std::string_view line, std::string_view qual, std::size_t col);
@@ -117,7 +148,11 @@ class VcfBodyChecker {
     bool warned = false;                  // a position beyond its length was reported
   };
   CurrentContig contig_;
-  StringSet reported_undeclared_;     // "INFO/DP", "FILTER/q10", "contig/chr2", ...
+  StringSet reported_undeclared_;  // "INFO/DP", "FILTER/q10", "contig/chr2", ...
+  // A chunk's copy: where its deferred checks go, and whether it is still in the chunk's first
+  // run of records, which may continue a run of the chunk before.
+  ChunkEvents<VcfEvent>* deferred_ = nullptr;
+  bool in_first_run_ = false;
   mutable ByteClasses tail_classes_;  // known_clean()'s index of the columns from INFO on
 };
 
