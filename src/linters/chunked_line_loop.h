@@ -44,7 +44,10 @@ namespace seqvet {
 //   void absorb(const Rules& chunk);                    // the state a chunk's copy ended in
 // and are copyable. Rules may declare
 //   bool accepts(const Rules& chunk) const;             // false: lint the chunk line by line
-// for a state before the chunk that would change the judgement of all its records. After a stop at
+// for a state before the chunk that would change the judgement of all its records (the chunk is
+// linted again line by line, and the chunks after it are merged as before), and take the number
+// of the chunk's first line in the file in `absorb(const Rules&, std::uint64_t first_line)` and
+// the chunk's text in `begin_chunk(ChunkEvents<Event>*, std::string_view text)`. After a stop at
 // the error limit, on_end must not depend on state that crosses records.
 template <ChunkRules Rules>
 class ChunkedLineLoop {
@@ -97,6 +100,11 @@ class ChunkedLineLoop {
       const Outcome outcome = merge(chunk);
       ++next_merge;
       if (outcome.stop) return;
+      if (outcome.relint) {
+        if (!serial(chunk.text)) return;
+        pending_stop_ = loop_.ctx.report().errors >= options_.max_errors;
+        continue;
+      }
       if (outcome.serial_from) {
         // Line by line from here: the rest of this chunk, the chunks read after it, the source.
         // The workers stop first: the rules of the whole file may change what they read.
@@ -163,8 +171,12 @@ class ChunkedLineLoop {
     chunk.ctx.emplace(path_, worker_options_, format_);
     LintContext& ctx = *chunk.ctx;
     ctx.line_number = Events::kFirstLine - 1;
-    chunk.rules.begin_chunk(&chunk.events);
     const std::string_view text = chunk.text;
+    if constexpr (requires { chunk.rules.begin_chunk(&chunk.events, text); }) {
+      chunk.rules.begin_chunk(&chunk.events, text);
+    } else {
+      chunk.rules.begin_chunk(&chunk.events);
+    }
     const bool plain_ascii = is_plain_ascii(text);
     Scanner scanner;
     bool crlf_seen = false;
@@ -213,6 +225,7 @@ class ChunkedLineLoop {
 
   struct Outcome {
     bool stop = false;                         // the error limit stopped the reading
+    bool relint = false;                       // lint the chunk line by line, then go on
     std::optional<std::size_t> serial_from{};  // lint line by line from this offset of the chunk
   };
 
@@ -220,7 +233,7 @@ class ChunkedLineLoop {
   Outcome merge(Chunk& chunk) {
     if (chunk.failed) return {.serial_from = 0};
     if constexpr (requires { rules_.accepts(chunk.rules); }) {
-      if (!rules_.accepts(chunk.rules)) return {.serial_from = 0};
+      if (!rules_.accepts(chunk.rules)) return {.relint = true};
     }
     LintContext& ctx = loop_.ctx;
     const std::uint64_t base = ctx.line_number;
@@ -274,7 +287,11 @@ class ChunkedLineLoop {
         return stop_at(counted);
       }
     }
-    rules_.absorb(chunk.rules);
+    if constexpr (requires { rules_.absorb(chunk.rules, base + 1); }) {
+      rules_.absorb(chunk.rules, base + 1);
+    } else {
+      rules_.absorb(chunk.rules);
+    }
     ctx.line_number = base + chunk.lines;
     if (chunk.apart_at) return {.serial_from = *chunk.apart_at};
     return {};

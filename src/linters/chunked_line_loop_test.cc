@@ -174,6 +174,28 @@ std::string vcf_file(Random& random) {
   return out;
 }
 
+std::string fastq_file(Random& random) {
+  std::string out;
+  const int records = std::uniform_int_distribution<int>(0, 40)(random);
+  for (int i = 0; i < records; ++i) {
+    const int length = std::uniform_int_distribution<int>(1, 12)(random);
+    std::string sequence(static_cast<std::size_t>(length), 'A');
+    for (char& base : sequence) base = "ACGTN"[std::uniform_int_distribution<int>(0, 4)(random)];
+    std::string quality(static_cast<std::size_t>(length), 'I');
+    for (char& q : quality) q = "@+I#5"[std::uniform_int_distribution<int>(0, 4)(random)];
+    if (one_in(random, 15)) sequence += "X";
+    if (one_in(random, 15)) quality.pop_back();
+    std::vector<std::string> lines = {(one_in(random, 30) ? "r" : "@r") + std::to_string(i),
+                                      sequence, one_in(random, 30) ? "-" : "+", quality};
+    if (one_in(random, 30))
+      lines.erase(lines.begin() + std::uniform_int_distribution<int>(0, 3)(random));
+    if (one_in(random, 20)) out += "\n";
+    for (const std::string& line : lines) out += damaged(random, line) + line_end(random);
+  }
+  if (!out.empty() && one_in(random, 5)) out.pop_back();
+  return out;
+}
+
 struct FormatCase {
   FileFormat format;
   std::string suffix;
@@ -209,7 +231,8 @@ TEST_P(ChunkedLintTest, ReportsWhatTheLineByLineRunReports) {
 INSTANTIATE_TEST_SUITE_P(Formats, ChunkedLintTest,
                          ::testing::Values(FormatCase{FileFormat::Bed, ".bed", bed_file},
                                            FormatCase{FileFormat::Sam, ".sam", sam_file},
-                                           FormatCase{FileFormat::Vcf, ".vcf", vcf_file}),
+                                           FormatCase{FileFormat::Vcf, ".vcf", vcf_file},
+                                           FormatCase{FileFormat::Fastq, ".fastq", fastq_file}),
                          [](const auto& test) { return test.param.suffix.substr(1); });
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "linters/line_loop.h"
+#include "linters/chunk_events.h"
+#include "linters/chunked_line_loop.h"
 #include "utils/byte_scan.h"
 #include "utils/utf8.h"
 
@@ -57,6 +58,64 @@ struct FastqRules {
   std::size_t last_sequence_length = 0;
   std::uint64_t last_sequence_line = 0;
 
+  // Linting in chunks: a chunk's copy guesses where in a record the chunk begins, and the merge
+  // lints a chunk that guessed wrong again line by line. The length of a sequence before the
+  // chunk is compared with its quality line in the merge; so is every mismatch, whose message
+  // names the line of the sequence.
+  struct Event {
+    std::string_view line{};
+    std::size_t sequence_length = 0;
+    std::uint64_t lines_since_sequence = 0;  // 0: the sequence lies before the chunk
+  };
+  ChunkEvents<Event>* deferred_ = nullptr;
+  bool sequence_known_ = true;
+  unsigned start_pos_ = kHeader;
+
+  bool chunks_may_start() const { return pair == nullptr; }
+  static bool lints_apart(std::string_view) { return true; }
+  void begin_chunk(ChunkEvents<Event>* events, std::string_view text) {
+    deferred_ = events;
+    sequence_known_ = false;
+    start_pos_ = guess_block_pos(text);
+    block_pos = start_pos_;
+  }
+  bool accepts(const FastqRules& chunk) const { return chunk.start_pos_ == block_pos; }
+  void apply(LintContext& ctx, const Event& event) {
+    if (event.lines_since_sequence == 0) {
+      if (event.line.size() != last_sequence_length) {
+        report_lengths(ctx, event.line, last_sequence_length, last_sequence_line);
+      }
+      return;
+    }
+    report_lengths(ctx, event.line, event.sequence_length,
+                   ctx.line_number - event.lines_since_sequence);
+  }
+  void absorb(const FastqRules& chunk, std::uint64_t first_line) {
+    block_pos = chunk.block_pos;
+    if (!chunk.sequence_known_) return;
+    last_sequence_length = chunk.last_sequence_length;
+    last_sequence_line = first_line + (chunk.last_sequence_line - ChunkEvents<Event>::kFirstLine);
+  }
+
+  // Where in its record the first line of `text` lies: a header is a line that begins with '@'
+  // two lines before one that begins with '+' (a quality line may begin with '@' too, but the
+  // line two after it is a sequence).
+  static unsigned guess_block_pos(std::string_view text) {
+    std::array<std::string_view, 6> lines{};
+    std::size_t count = 0;
+    while (count < lines.size() && !text.empty()) {
+      const std::size_t lf = text.find('\n');
+      lines[count++] = text.substr(0, lf);
+      text = lf == std::string_view::npos ? std::string_view() : text.substr(lf + 1);
+    }
+    for (std::size_t i = 0; i < 4 && i + 2 < count; ++i) {
+      if (lines[i].starts_with('@') && lines[i + 2].starts_with('+')) {
+        return static_cast<unsigned>((4 - i) % 4);
+      }
+    }
+    return kHeader;
+  }
+
   bool on_line(LintContext& ctx, std::string_view line) {
     // Blank lines between records are tolerated; inside a record they take their position.
     if (line.empty() && block_pos == kHeader) return false;
@@ -102,6 +161,7 @@ struct FastqRules {
   }
 
   void check_sequence(LintContext& ctx, std::string_view line) {
+    sequence_known_ = true;
     last_sequence_length = line.size();
     last_sequence_line = ctx.line_number;
     const std::size_t bad = find_rejected(line, prefix_length_acgtn(line), kSequenceByte);
@@ -124,16 +184,29 @@ struct FastqRules {
             "FASTQ record line 3 must begin with '+'");
   }
 
+  static void report_lengths(LintContext& ctx, std::string_view line, std::size_t sequence_length,
+                             std::uint64_t sequence_line) {
+    ctx.add({.rule = rule("FQ003"),
+             .severity = Severity::Error,
+             .col = 1,
+             .content = line,
+             .help = "Sequence length and quality string length must match exactly"},
+            "Sequence and quality string length mismatch: sequence has {} bases "
+            "(line {}), quality has {} chars",
+            sequence_length, sequence_line, line.size());
+  }
+
   void check_quality(LintContext& ctx, std::string_view line) {
-    if (line.size() != last_sequence_length) {
-      ctx.add({.rule = rule("FQ003"),
-               .severity = Severity::Error,
-               .col = 1,
-               .content = line,
-               .help = "Sequence length and quality string length must match exactly"},
-              "Sequence and quality string length mismatch: sequence has {} bases "
-              "(line {}), quality has {} chars",
-              last_sequence_length, last_sequence_line, line.size());
+    if (deferred_ != nullptr) {
+      if (!sequence_known_) {
+        deferred_->defer(ctx, {.line = line});
+      } else if (line.size() != last_sequence_length) {
+        deferred_->defer(ctx, {.line = line,
+                               .sequence_length = last_sequence_length,
+                               .lines_since_sequence = ctx.line_number - last_sequence_line});
+      }
+    } else if (line.size() != last_sequence_length) {
+      report_lengths(ctx, line, last_sequence_length, last_sequence_line);
     }
     const std::size_t bad =
         find_rejected(line, prefix_length_in_range(line, 33, 126), kQualityByte);
