@@ -31,8 +31,9 @@ struct CheckOptions {
   bool quiet = false;
   RuleSelection rules;   // findings of other rules are neither reported nor counted
   unsigned threads = 0;  // workers; 0: one per processor
-  // Threads that lint the chunks of one file, for the formats that can be linted in chunks; 0 or
-  // 1: the file is linted line by line on its reader's thread. The report is the same.
+  // Threads that lint the chunks of one file (its reader's included), for the formats that can be
+  // linted in chunks; 0 or 1: the file is linted line by line on its reader's thread. The report
+  // is the same.
   unsigned lint_threads = 0;
   std::size_t lint_chunk_size = std::size_t{1} << 20;  // bytes of text per chunk, whole lines
   bool progress = false;  // show a progress line on standard error during a long run

@@ -57,9 +57,20 @@ void ChunkWorkers::submit(std::function<void()> job, std::atomic<bool>& done) {
 }
 
 void ChunkWorkers::wait(const std::atomic<bool>& done) {
-  if (done.load(std::memory_order_acquire)) return;
   std::unique_lock lock(mutex_);
-  job_done_.wait(lock, [&] { return done.load(std::memory_order_acquire); });
+  while (!done.load(std::memory_order_acquire)) {
+    if (jobs_.empty()) {
+      job_done_.wait(lock);
+      continue;
+    }
+    // Rather than idle, the caller runs a job waiting for a worker.
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    lock.unlock();
+    job.run();
+    finish(job);
+    lock.lock();
+  }
 }
 
 void ChunkWorkers::cancel() {

@@ -11,8 +11,9 @@
 
 namespace seqvet {
 
-// The threads that lint the chunks of one file. Jobs run in any order on the workers; each job
-// sets its own `done` flag, which the file's reader waits on to merge the chunks in file order.
+// The threads that lint the chunks of one file besides its reader. Jobs run in any order on the
+// workers, and on the reader while it waits; each job sets its own `done` flag, which the reader
+// waits on to merge the chunks in file order.
 // A worker the system refuses to start is a worker fewer; with none, a job runs at once on the
 // caller's thread. A job must not throw.
 class ChunkWorkers {
@@ -26,7 +27,7 @@ class ChunkWorkers {
   // Runs `job`, then sets `done`.
   void submit(std::function<void()> job, std::atomic<bool>& done);
 
-  // Waits until `done` is set.
+  // Waits until `done` is set, running jobs that wait for a worker meanwhile.
   void wait(const std::atomic<bool>& done);
 
   // Jobs not yet started are dropped (their flags are set without running them).

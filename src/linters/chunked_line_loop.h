@@ -70,7 +70,8 @@ class ChunkedLineLoop {
     const std::size_t depth = std::clamp<std::size_t>((std::size_t{64} << 20) / chunk_size, 2,
                                                       2 * std::size_t{threads} + 2);
     std::vector<std::unique_ptr<Chunk>> ring(depth);
-    ChunkWorkers workers(threads);  // after the ring: stopped before the chunks go
+    // The reader lints too while it waits: one worker fewer than the file's threads.
+    ChunkWorkers workers(threads - 1);  // after the ring: stopped before the chunks go
     std::uint64_t next_read = 0;
     std::uint64_t next_merge = 0;
     bool at_end = false;
