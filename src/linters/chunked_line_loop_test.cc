@@ -196,6 +196,29 @@ std::string fastq_file(Random& random) {
   return out;
 }
 
+std::string fasta_file(Random& random) {
+  std::string out;
+  const int records = std::uniform_int_distribution<int>(0, 12)(random);
+  for (int i = 0; i < records; ++i) {
+    const std::string id = one_in(random, 15) ? "" : "s" + number(random, 0, 8);
+    out += damaged(random, ">" + id + (one_in(random, 3) ? " desc" : "")) + line_end(random);
+    const int width = std::uniform_int_distribution<int>(1, 8)(random);
+    const int lines = std::uniform_int_distribution<int>(0, 12)(random);
+    for (int l = 0; l < lines; ++l) {
+      int length = width;
+      if (l + 1 == lines || one_in(random, 12))
+        length = std::uniform_int_distribution<int>(1, width + 2)(random);
+      std::string line(static_cast<std::size_t>(length), 'A');
+      for (char& base : line) base = "ACGTNacgt-"[std::uniform_int_distribution<int>(0, 9)(random)];
+      if (one_in(random, 25)) line[0] = one_in(random, 2) ? ' ' : '1';
+      if (one_in(random, 20)) out += "\n";
+      out += damaged(random, line) + line_end(random);
+    }
+  }
+  if (!out.empty() && one_in(random, 5)) out.pop_back();
+  return out;
+}
+
 struct FormatCase {
   FileFormat format;
   std::string suffix;
@@ -232,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, ChunkedLintTest,
                          ::testing::Values(FormatCase{FileFormat::Bed, ".bed", bed_file},
                                            FormatCase{FileFormat::Sam, ".sam", sam_file},
                                            FormatCase{FileFormat::Vcf, ".vcf", vcf_file},
-                                           FormatCase{FileFormat::Fastq, ".fastq", fastq_file}),
+                                           FormatCase{FileFormat::Fastq, ".fastq", fastq_file},
+                                           FormatCase{FileFormat::Fasta, ".fa", fasta_file}),
                          [](const auto& test) { return test.param.suffix.substr(1); });
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "linters/chunked_line_loop.h"
 #include "linters/fasta_rules.h"
-#include "linters/line_loop.h"
 
 namespace seqvet {
 namespace {

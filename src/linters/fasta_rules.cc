@@ -107,8 +107,22 @@ constexpr std::string_view kIndexHelp =
 bool FastaRules::on_line(LintContext& ctx, std::string_view line, std::size_t letters) {
   // Blank lines are no records' lines; inside a sequence they break its index.
   if (line.empty()) {
+    if (continued_) {
+      deferred_->defer(ctx, {.kind = Event::Kind::Blank});
+      run_count_ = 0;
+    }
     if (header_seen_ || ctx.line_number > first_line_) blank_line_seen_ = true;
     return false;
+  }
+  if (deferred_ != nullptr) {
+    if (line.starts_with('>')) {
+      defer_header(ctx, line);
+    } else if (continued_) {
+      defer_continued(ctx, line, letters);
+    } else {
+      check_sequence(ctx, line, letters);
+    }
+    return true;
   }
   if (ctx.line_number == first_line_ && !line.starts_with('>')) {
     leading_header_reported_ = true;
@@ -155,6 +169,81 @@ void FastaRules::on_end(LintContext& ctx) {
           "Empty sequence at end of file for header '{}'", current_id_);
 }
 
+void FastaRules::begin_chunk(ChunkEvents<Event>* events) {
+  deferred_ = events;
+  continued_ = true;
+  continued_bytes_ = 0;
+  run_count_ = 0;
+}
+
+void FastaRules::defer_continued(LintContext& ctx, std::string_view line, std::size_t letters) {
+  continued_bytes_ += line.size();
+  if (letters < line.size()) check_after_letters(ctx, line, letters);
+  if (run_count_ > 0 && line.size() == run_length_) {
+    if (run_count_ == 2) return;  // a third line like the two before changes nothing
+    ++run_count_;
+  } else {
+    run_length_ = line.size();
+    run_count_ = 1;
+  }
+  deferred_->defer(ctx, {.kind = Event::Kind::Layout, .line = line});
+}
+
+void FastaRules::defer_header(LintContext& ctx, std::string_view line) {
+  deferred_->defer(ctx, {.kind = Event::Kind::Header,
+                         .line = line,
+                         .sequence_bytes = continued_ ? continued_bytes_ : record_seq_len_,
+                         .first_in_chunk = continued_});
+  continued_ = false;
+  current_id_.assign(first_word(line.substr(1)));
+  start_record(ctx.line_number);
+}
+
+void FastaRules::apply(LintContext& ctx, const Event& event) {
+  switch (event.kind) {
+    case Event::Kind::Header:
+      if (event.first_in_chunk) {
+        record_seq_len_ += event.sequence_bytes;
+      } else {
+        record_seq_len_ = event.sequence_bytes;
+      }
+      check_header(ctx, event.line);
+      break;
+    case Event::Kind::Layout:
+      check_layout(ctx, event.line);
+      break;
+    case Event::Kind::Blank:
+      blank_line_seen_ = true;
+      break;
+  }
+}
+
+void FastaRules::absorb(const FastaRules& chunk, std::uint64_t first_line) {
+  if (chunk.continued_) {
+    record_seq_len_ += chunk.continued_bytes_;
+    return;
+  }
+  // The chunk's last record: the merge made its header's checks, the copy the rest.
+  header_line_ = first_line + (chunk.header_line_ - ChunkEvents<Event>::kFirstLine);
+  record_seq_len_ = chunk.record_seq_len_;
+  line_length_ = chunk.line_length_;
+  short_line_seen_ = chunk.short_line_seen_;
+  blank_line_seen_ = chunk.blank_line_seen_;
+  layout_reported_ = chunk.layout_reported_;
+  blank_reported_ = chunk.blank_reported_;
+}
+
+void FastaRules::start_record(std::uint64_t line_number) {
+  header_seen_ = true;
+  header_line_ = line_number;
+  record_seq_len_ = 0;
+  line_length_ = 0;
+  short_line_seen_ = false;
+  blank_line_seen_ = false;
+  layout_reported_ = false;
+  blank_reported_ = false;
+}
+
 void FastaRules::check_header(LintContext& ctx, std::string_view line) {
   if (header_seen_ && record_seq_len_ == 0) {
     ctx.add({.rule = rule("FA004"),
@@ -183,14 +272,7 @@ void FastaRules::check_header(LintContext& ctx, std::string_view line) {
   } else {
     seen_ids_.emplace(id);
   }
-  header_seen_ = true;
-  header_line_ = ctx.line_number;
-  record_seq_len_ = 0;
-  line_length_ = 0;
-  short_line_seen_ = false;
-  blank_line_seen_ = false;
-  layout_reported_ = false;
-  blank_reported_ = false;
+  start_record(ctx.line_number);
 }
 
 // `letters`: the length of the line's leading run of letters.

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "linters/chunk_events.h"
 #include "linters/lint_context.h"
 #include "utils/byte_scan.h"
 #include "utils/string_hash.h"
@@ -36,7 +37,33 @@ class FastaRules {
 
   void on_end(LintContext& ctx);
 
+  // Linting a FASTA file in chunks, once its first header was read. A chunk's copy does not know
+  // the record the chunk begins in: the layout of its lines up to the chunk's first header is
+  // judged in the merge (the first two lines of each run of one length, after which the run
+  // changes nothing), and so is every header (identifiers are unique across the file, and an
+  // empty record ends at a header).
+  struct Event {
+    enum class Kind : std::uint8_t { Header, Layout, Blank };
+    Kind kind = Kind::Header;
+    std::string_view line{};
+    // Header: the sequence bytes of the record before it in the chunk, added to what the merge
+    // knows when the header is the chunk's first, in place of it otherwise.
+    std::uint64_t sequence_bytes = 0;
+    bool first_in_chunk = false;
+  };
+  bool chunks_may_start() const { return header_seen_; }
+  static bool lints_apart(std::string_view) { return true; }
+  void begin_chunk(ChunkEvents<Event>* events);
+  void apply(LintContext& ctx, const Event& event);
+  void absorb(const FastaRules& chunk, std::uint64_t first_line);
+
  private:
+  // A chunk's line before its first header.
+  void defer_continued(LintContext& ctx, std::string_view line, std::size_t letters);
+  // A header of a chunk: the record state starts afresh, the checks are deferred.
+  void defer_header(LintContext& ctx, std::string_view line);
+  void start_record(std::uint64_t line_number);
+
   void check_header(LintContext& ctx, std::string_view line);
   void check_sequence(LintContext& ctx, std::string_view line, std::size_t letters);
   void check_layout(LintContext& ctx, std::string_view line);
@@ -55,6 +82,12 @@ class FastaRules {
   bool blank_line_seen_ = false;
   bool layout_reported_ = false;
   bool blank_reported_ = false;
+  // A chunk's copy: where its deferred checks go, and what it knows of the record it began in.
+  ChunkEvents<Event>* deferred_ = nullptr;
+  bool continued_ = false;  // no header read yet in the chunk
+  std::uint64_t continued_bytes_ = 0;
+  std::size_t run_length_ = 0;  // of the current run of continued lines of one length
+  unsigned run_count_ = 0;      // lines of that run seen, up to 2
 };
 
 }  // namespace seqvet
