@@ -107,6 +107,18 @@ for f in "${PLAIN[@]}"; do
         "$(peak_kib "$SEQVET check $f")" "$(longest_line "$f")" "$(clean_status "$f")" ""
 done
 
+# ---------------------------------------------------------------- one plain file on one thread
+# The plain rows above lint one file on every core (in chunks, for the formats that can); -j 1
+# lints it line by line: the ratio of the two is the speed-up of one file.
+for f in "${PLAIN[@]}"; do
+    log "check -j 1 $f (plain)"
+    run_hf "$JSON/plain-j1-$f.json" \
+        -n "seqvet check -j 1" "$SEQVET check -j 1 $f" \
+        -n "wc -l" "wc -l $f"
+    add_row plain "$f (-j 1)" "$(size_of "$f")" "$(size_of "$f")" "$JSON/plain-j1-$f.json" \
+        "$(peak_kib "$SEQVET check -j 1 $f")" "$(longest_line "$f")" "$(clean_status "$f")" ""
+done
+
 # ---------------------------------------------------------------- compressed files
 COMPRESSED=()
 for f in "${PLAIN[@]}"; do COMPRESSED+=("$f.gz"); done
