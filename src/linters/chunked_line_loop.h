@@ -83,13 +83,10 @@ class ChunkedLineLoop {
         if (!slot) slot = std::make_unique<Chunk>(rules_);
         Chunk& chunk = *slot;
         chunk.text.clear();
-        while (chunk.text.size() < chunk_size) {
-          auto got = source.append_lines(chunk.text, chunk_size - chunk.text.size());
-          if (!got || *got == 0) {
-            if (!got) failure = got.error();
-            at_end = true;
-            break;
-          }
+        auto got = source.read_lines(chunk.text, chunk_size);
+        if (!got || *got == 0) {
+          if (!got) failure = got.error();
+          at_end = true;
         }
         if (chunk.text.empty()) break;
         workers.submit([this, &chunk] { lint_chunk(chunk); }, chunk.done);

@@ -207,6 +207,61 @@ std::expected<std::size_t, IoError> LineSource::append_lines(std::string& out, s
   return line->size();
 }
 
+std::expected<std::size_t, IoError> LineSource::read_lines(std::string& out, std::size_t want) {
+  const std::size_t before = out.size();
+  if (stream_->lends_blocks()) {
+    while (out.size() - before < want) {
+      auto got = append_lines(out, want - (out.size() - before));
+      if (!got) {
+        if (out.size() > before) break;  // the failure comes with the next call
+        return std::unexpected(got.error());
+      }
+      if (*got == 0) break;
+    }
+    return out.size() - before;
+  }
+  // The bytes at hand first: an unfinished line, or what format detection looked at.
+  if (pos_ < end_) {
+    out.append(data_ + pos_, end_ - pos_);
+    pos_ = end_;
+  }
+  bool at_end = false;
+  while (!failed_) {
+    const std::size_t got_so_far = out.size() - before;
+    if (got_so_far >= want && memrchr(out.data() + before, '\n', got_so_far) != nullptr) break;
+    const std::size_t old = out.size();
+    std::expected<std::size_t, IoError> got = 0;
+    out.resize_and_overwrite(old + kTextReadSize, [&](char* bytes, std::size_t) {
+      got = stream_->read(bytes + old, kTextReadSize);
+      return old + (got ? *got : 0);
+    });
+    if (!got) {
+      failed_ = true;
+      error_ = got.error();
+    } else if (*got == 0) {
+      at_end = true;
+      break;
+    }
+  }
+  // The lines up to the first line end at or past `want` bytes; what follows waits for the next
+  // call, except the start of a line that a failure ends.
+  const std::string_view text(out.data() + before, out.size() - before);
+  std::size_t cut = text.size();
+  if (text.size() > want) {
+    const std::size_t lf = text.find('\n', want == 0 ? 0 : want - 1);
+    if (lf != std::string_view::npos) cut = lf + 1;
+  }
+  if (cut == text.size() && !at_end) {
+    const std::size_t lf = text.rfind('\n');
+    cut = lf == std::string_view::npos ? 0 : lf + 1;
+  }
+  const std::string_view rest = text.substr(cut);
+  if (!failed_ || rest.find('\n') != std::string_view::npos) unread(rest);
+  out.resize(before + cut);
+  if (out.size() == before && failed_) return std::unexpected(error_);
+  return out.size() - before;
+}
+
 LineSource open_input(InputFile file, const std::string& name, InputOptions options) {
   file.count_reads_in(options.bytes_read);
   if (const auto binary = binary_format_of(file)) {

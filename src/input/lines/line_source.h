@@ -71,6 +71,13 @@ class LineSource {
   [[nodiscard]] std::expected<std::size_t, IoError> append_lines(std::string& out,
                                                                  std::size_t want);
 
+  // Appends whole lines to `out`, at least `want` bytes of them unless the stream ends first;
+  // returns how many bytes were appended, 0 at the end of the stream. The lines are those
+  // next_line() would deliver, in the same order, and a read failure comes after the same lines.
+  // A stream that does not lend its blocks is read straight into `out` (the bytes of an
+  // unfinished line are kept for the next call), in reads of the size the line reader makes.
+  [[nodiscard]] std::expected<std::size_t, IoError> read_lines(std::string& out, std::size_t want);
+
   // Puts `bytes` back in front of the bytes not yet read: the next reads deliver them first. For
   // a caller that looked at the first lines (format detection) and hands the source on. Views
   // returned by next_line() before the call become invalid.

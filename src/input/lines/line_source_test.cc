@@ -212,6 +212,50 @@ TEST_F(LineSourceTest, TruncatedAndCorruptGzipReportDecoderErrors) {
   EXPECT_EQ(lines(write("data.gz", bad_data)).back(), "error: corrupt deflate stream");
 }
 
+// Lines read in chunks (read_lines) are those read one by one, with the same failure after them,
+// whatever the chunk size, whether the stream lends its blocks, and after a look ahead.
+TEST_F(LineSourceTest, ChunksOfLinesAreTheLinesOneByOne) {
+  std::string text;
+  for (int i = 0; i < 30000; ++i) text += "row " + std::to_string(i * 7919 % 10007) + "\tx\n";
+  text += "last line without its end";
+  const auto whole = read_file(gzip("big.gz", text));
+  const std::vector<std::string> paths = {write("plain.txt", text), gzip("big.gz", text),
+                                          write("cut.gz", whole.substr(0, whole.size() / 2))};
+  InputOptions background;
+  background.background_decoding = true;
+  for (const std::string& path : paths) {
+    for (const InputOptions& options : {InputOptions{}, background}) {
+      const Lines expected = lines(path, options);
+      for (const std::size_t want :
+           {std::size_t{1}, std::size_t{9}, std::size_t{70000}, std::size_t{1} << 20}) {
+        for (const bool look : {false, true}) {
+          auto source = open_input(path, options);
+          ASSERT_TRUE(source.has_value());
+          if (look) (void)source->look_ahead(100);
+          Lines got;
+          for (;;) {
+            std::string chunk;
+            auto read = source->read_lines(chunk, want);
+            if (!read) {
+              got.push_back("error: " + read.error().text);
+              break;
+            }
+            if (*read == 0) break;
+            ASSERT_EQ(*read, chunk.size());
+            for (std::size_t start = 0; start < chunk.size();) {
+              const std::size_t lf = chunk.find('\n', start);
+              const std::size_t end = lf == std::string::npos ? chunk.size() : lf + 1;
+              got.push_back(chunk.substr(start, end - start));
+              start = end;
+            }
+          }
+          EXPECT_EQ(got, expected) << path << " want " << want << " look " << look;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(LineSourceTest, BackgroundDecodingDeliversTheSameLinesAndErrors) {
   std::string text;
   for (int i = 0; i < 60000; ++i) text += "record " + std::to_string(i * 104729LL % 99991) + "\n";
