@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/read_size.h"
 #include "linters/chunk_events.h"
 #include "linters/chunk_workers.h"
 #include "linters/line_loop.h"
@@ -80,7 +81,11 @@ class ChunkedLineLoop {
     for (;;) {
       while (!at_end && next_read - next_merge < depth) {
         auto& slot = ring[next_read % depth];
-        if (!slot) slot = std::make_unique<Chunk>(rules_);
+        if (!slot) {
+          slot = std::make_unique<Chunk>(rules_);
+          // Room for the chunk and the read that takes it past its size, so that it never grows.
+          slot->text.reserve(chunk_size + kTextReadSize);
+        }
         Chunk& chunk = *slot;
         chunk.text.clear();
         auto got = source.read_lines(chunk.text, chunk_size);
