@@ -63,9 +63,9 @@ class ChunkedLineLoop {
     worker_options_.lint_threads = 0;
   }
 
-  // The lines of `source` after the prefix, up to its end, the error limit or a read failure.
-  void run(LineSource& source) {
-    const unsigned threads = std::max(options_.lint_threads, 1u);
+  // The lines of `source` after the prefix, up to its end, the error limit or a read failure, on
+  // `threads` threads (the caller's included).
+  void run(LineSource& source, unsigned threads) {
     const std::size_t chunk_size = std::max<std::size_t>(options_.lint_chunk_size, 1);
     // Chunks in flight: enough for every worker to have one ahead, within 64 MiB of text.
     const std::size_t depth = std::clamp<std::size_t>((std::size_t{64} << 20) / chunk_size, 2,
@@ -346,6 +346,14 @@ template <ChunkRules Rules>
 FileReport run_chunked_line_loop(std::string_view path, LineSource& source,
                                  const CheckOptions& options, FileFormat format, Rules& rules) {
   LineLoop<Rules> loop(path, options, format, rules);
+  // The threads that decode the file come out of the file's share.
+  const unsigned threads = options.lint_threads > source.helper_threads()
+                               ? options.lint_threads - source.helper_threads()
+                               : 1;
+  if (threads < 2) {
+    loop.run(source);
+    return loop.finish();
+  }
   // The prefix, line by line.
   typename LineLoop<Rules>::Scanner scanner;
   while (!rules.chunks_may_start()) {
@@ -364,7 +372,7 @@ FileReport run_chunked_line_loop(std::string_view path, LineSource& source,
       return loop.finish();
     }
   }
-  ChunkedLineLoop<Rules>(loop, rules, options, path, format).run(source);
+  ChunkedLineLoop<Rules>(loop, rules, options, path, format).run(source, threads);
   return loop.finish();
 }
 

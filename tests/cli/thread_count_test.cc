@@ -54,6 +54,11 @@ TEST(ThreadCountTest, RunsKeepToTheThreadBudget) {
       {"\"$SEQVET\" check -j 1 reads.fastq.bgz reads.fastq.gz", 1},
       // -j beyond the processors: one decoding helper per processor, beside the reader.
       {"taskset -c 0 \"$SEQVET\" check -j 16 reads.fastq.bgz", 2},
+      // One file on two threads: linted in chunks by the reader and one worker, or decoded by the
+      // reader and one helper.
+      {"\"$SEQVET\" check -j 2 reads.fastq", 2},
+      {"\"$SEQVET\" check -j 2 reads.fastq.bgz", 2},
+      {"\"$SEQVET\" check -j 2 reads.fastq.gz", 2},
       // fix: the compressor besides the thread that reads and repairs.
       {"taskset -c 0 \"$SEQVET\" fix reads.fastq.gz -o out1.fastq.gz", 2},
       {"\"$SEQVET\" fix -j 1 reads.fastq.bgz -o out2.fastq.bgz", 2},

@@ -265,24 +265,32 @@ std::expected<std::size_t, IoError> LineSource::read_lines(std::string& out, std
 LineSource open_input(InputFile file, const std::string& name, InputOptions options) {
   file.count_reads_in(options.bytes_read);
   if (const auto binary = binary_format_of(file)) {
-    return LineSource(make_hts_stream(std::move(file), *binary, name, options), binary);
+    LineSource source(make_hts_stream(std::move(file), *binary, name, options), binary);
+    source.helper_threads_ = options.decoding_threads > 1 ? options.decoding_threads : 0;
+    return source;
   }
   const std::string_view magic = file.peek(2);
   const bool gzip = magic.size() == 2 ? magic == "\x1F\x8B" : has_gzip_name(name);
   if (gzip && options.bgzf_threads > 0 && starts_with_bgzf_block(file)) {
-    return LineSource(
+    LineSource source(
         make_bgzf_stream(std::make_unique<InputFile>(std::move(file)), options.bgzf_threads));
+    source.helper_threads_ = options.bgzf_threads;
+    return source;
   }
   // Decoding a gzip member ahead needs cores beyond those of the decoder from the start and of
   // the linter (two helpers or more): on two cores it only takes time from them.
   if (gzip && options.bgzf_threads >= 2 && suits_parallel_gzip(file)) {
-    return LineSource(make_parallel_gzip_stream(std::move(file), options.bgzf_threads));
+    LineSource source(make_parallel_gzip_stream(std::move(file), options.bgzf_threads));
+    source.helper_threads_ = options.bgzf_threads;
+    return source;
   }
   auto raw = std::make_unique<InputFile>(std::move(file));
   if (!gzip) return LineSource(std::move(raw));
   std::unique_ptr<ByteStream> decoder = std::make_unique<GzipDecoder>(std::move(raw));
-  if (options.background_decoding) decoder = make_background_stream(std::move(decoder));
-  return LineSource(std::move(decoder));
+  if (!options.background_decoding) return LineSource(std::move(decoder));
+  LineSource source(make_background_stream(std::move(decoder)));
+  source.helper_threads_ = 1;
+  return source;
 }
 
 std::expected<LineSource, IoError> open_input(const std::string& path, InputOptions options) {

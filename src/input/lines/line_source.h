@@ -96,6 +96,10 @@ class LineSource {
   };
   [[nodiscard]] LookAhead look_ahead(std::size_t max);
 
+  // The threads that decode the file besides the reader (0 for a plain file): the file's
+  // share of threads left for other work is that much smaller.
+  unsigned helper_threads() const { return helper_threads_; }
+
   // The binary container whose records the lines are the text of (BAM, CRAM, BCF); nothing for
   // a text file.
   std::optional<BinaryFormat> binary_format() const { return binary_format_; }
@@ -138,6 +142,7 @@ class LineSource {
   bool buffer_ascii_ = false;     // every byte of the read buffer is below 0x80
   bool last_line_ascii_ = false;  // see last_line_is_plain_ascii()
   std::optional<BinaryFormat> binary_format_;
+  unsigned helper_threads_ = 0;
 };
 
 // Reads an open file as lines. A BAM, CRAM or BCF file (by its content) is read as the text of
