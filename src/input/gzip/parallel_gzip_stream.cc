@@ -25,6 +25,7 @@
 #include "input/gzip/chunk_verifier.h"
 #include "input/gzip/gzip_decoder.h"
 #include "input/gzip/gzip_header.h"
+#include "input/gzip/parallel_gzip_probe.h"
 #include "input/gzip/resumed_stream.h"
 #include "input/read_size.h"
 
@@ -81,7 +82,7 @@ class FileFrom final : public ByteStream {
 class ParallelGzipStream final : public LendingStream {
  public:
   ParallelGzipStream(InputFile file, std::uint64_t file_size, std::uint64_t deflate_start,
-                     const ParallelGzipTuning& tuning)
+                     const ParallelGzipProbe& tuning)
       : file_(std::move(file)),
         file_size_(file_size),
         deflate_start_(deflate_start),
@@ -590,17 +591,22 @@ bool suits_parallel_gzip(const InputFile& file, const ParallelGzipTuning& tuning
   return size && *size >= 3 * static_cast<std::uint64_t>(tuning.chunk_size);
 }
 
-std::unique_ptr<ByteStream> make_parallel_gzip_stream(InputFile file, unsigned helpers,
-                                                      const ParallelGzipTuning& tuning) {
+std::unique_ptr<ByteStream> make_probed_parallel_gzip_stream(InputFile file, unsigned helpers,
+                                                             const ParallelGzipProbe& probe) {
   const auto size = file.regular_size();
   const auto deflate_start = size ? deflate_start_of(file) : std::nullopt;
   if (!deflate_start || helpers == 0) {
     return std::make_unique<GzipDecoder>(std::make_unique<InputFile>(std::move(file)));
   }
-  auto stream =
-      std::make_unique<ParallelGzipStream>(std::move(file), *size, *deflate_start, tuning);
+  auto stream = std::make_unique<ParallelGzipStream>(std::move(file), *size, *deflate_start, probe);
   stream->start(helpers);
   return stream;
+}
+
+std::unique_ptr<ByteStream> make_parallel_gzip_stream(InputFile file, unsigned helpers,
+                                                      const ParallelGzipTuning& tuning) {
+  return make_probed_parallel_gzip_stream(std::move(file), helpers,
+                                          {.chunk_size = tuning.chunk_size});
 }
 
 }  // namespace seqvet

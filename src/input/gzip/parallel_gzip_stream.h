@@ -1,8 +1,6 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 
 #include "input/byte_stream.h"
@@ -15,12 +13,6 @@ struct ParallelGzipTuning {
   // Compressed bytes per chunk: a chunk starts at the first DEFLATE block that begins on a byte
   // boundary at or after a multiple of this size.
   std::size_t chunk_size = std::size_t{1} << 20;
-  // For tests: counts the chunks decoded ahead without their window and then taken as decoded.
-  std::atomic<std::uint64_t>* chunks_taken_ahead = nullptr;
-  // For tests: the decoder from the start waits for a chunk still being decoded ahead instead of
-  // going past it, and the helpers decode ahead whichever side sets the pace, at normal
-  // priority, so that chunks are taken however busy the machine is.
-  bool wait_for_chunks_ahead = false;
 };
 
 // Whether `file` can be decoded by make_parallel_gzip_stream: a regular file (read at any offset)
