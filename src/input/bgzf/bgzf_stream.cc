@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "input/bgzf/bgzf_header.h"
+#include "input/bgzf/bgzf_probe.h"
 #include "input/gzip/block_inflater.h"
 #include "input/gzip/gzip_decoder.h"
 #include "input/read_size.h"
@@ -303,11 +304,16 @@ class BgzfStream final : public LendingStream {
 
 }  // namespace
 
-std::unique_ptr<ByteStream> make_bgzf_stream(std::unique_ptr<ByteStream> compressed,
-                                             unsigned helpers, BgzfHelperHook hook) {
+std::unique_ptr<ByteStream> make_probed_bgzf_stream(std::unique_ptr<ByteStream> compressed,
+                                                    unsigned helpers, BgzfHelperHook hook) {
   auto stream = std::make_unique<BgzfStream>(std::move(compressed), hook);
   stream->start(helpers);
   return stream;
+}
+
+std::unique_ptr<ByteStream> make_bgzf_stream(std::unique_ptr<ByteStream> compressed,
+                                             unsigned helpers) {
+  return make_probed_bgzf_stream(std::move(compressed), helpers, nullptr);
 }
 
 }  // namespace seqvet

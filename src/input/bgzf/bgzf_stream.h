@@ -15,11 +15,7 @@ namespace seqvet {
 // GzipDecoder over the whole input. Memory: a few blocks of text per thread. Memory a job cannot
 // get ends the parallel decoding at its first block not decoded, and the serial decoder goes on
 // from there.
-//
-// `hook`, for tests, is called on the thread decoding a job before each of its blocks; a hook
-// that throws std::bad_alloc stands for memory lacking there.
-using BgzfHelperHook = void (*)();
 std::unique_ptr<ByteStream> make_bgzf_stream(std::unique_ptr<ByteStream> compressed,
-                                             unsigned helpers, BgzfHelperHook hook = nullptr);
+                                             unsigned helpers);
 
 }  // namespace seqvet
