@@ -69,7 +69,7 @@ test-sanitize: deps
 # fails its test. The tests that measure memory skip themselves there, and thread counts are
 # measured outside it (ThreadSanitizer starts a thread of its own).
 TSAN_DIR ?= build-tsan
-TSAN_TESTS := BgzfStream|ChunkedLint|ParallelGzip|LineSource|GzipDecoder|HtsStream|ResumedStream|ThreadBudgetTest|ReadPair|PairWorkers|FixWriter|RunFix|RunCheck|ProgressDisplay|CheckCliTest|PipeInputTest|BinaryFormatsCliTest|FixBgzfTest|FixCliTest|ProgressTest|ReferenceTest
+TSAN_TESTS := OrderedWorkQueue|BgzfStream|ChunkedLint|ParallelGzip|LineSource|GzipDecoder|HtsStream|ResumedStream|ThreadBudgetTest|ReadPair|PairWorkers|FixWriter|RunFix|RunCheck|ProgressDisplay|CheckCliTest|PipeInputTest|BinaryFormatsCliTest|FixBgzfTest|FixCliTest|ProgressTest|ReferenceTest
 TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:second_deadlock_stack=1
 
 test-tsan: deps

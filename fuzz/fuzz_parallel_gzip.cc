@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t chunk;
   } cuts[] = {{1, 977}, {2, 4096}, {2, std::max<std::size_t>(1, stored.size() / 5)}};
   for (const auto& cut : cuts) {
-    const seqvet::ParallelGzipTuning tuning{.chunk_size = cut.chunk};
-    if (!seqvet::suits_parallel_gzip(memory_file(stored), tuning)) continue;
+    const seqvet::ParallelGzipProbe tuning{.chunk_size = cut.chunk};
+    if (!seqvet::suits_parallel_gzip(memory_file(stored), {.chunk_size = cut.chunk})) continue;
     for (Reading reading : {Reading::kByCopy, Reading::kByBlocks}) {
       const auto got = decode_parallel_gzip(memory_file(stored), cut.helpers, tuning, reading);
       if (!got) continue;

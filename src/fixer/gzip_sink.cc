@@ -5,18 +5,13 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "fixer/signal_cleanup.h"
 #include "fixer/write_all.h"
+#include "utils/ordered_work_queue.h"
 
 namespace seqvet {
 namespace {
@@ -45,9 +40,7 @@ struct Block {
   std::string output;      // raw DEFLATE, ending byte-aligned (sync flush) or the stream's end
   std::uint32_t crc = 0;
   bool last = false;
-  bool queued = false;  // handed to the workers, output not written yet
-  bool done = false;    // compressed (or failed)
-  std::optional<IoError> error;
+  std::optional<IoError> error;  // of the compression
 };
 
 // A raw deflate stream at level 6, reset for every block.
@@ -104,45 +97,54 @@ class Deflater {
 
 class GzipSink final : public ByteSink {
  public:
-  GzipSink(UniqueFd fd, unsigned threads) : fd_(std::move(fd)), blocks_(2 * threads + 1) {
-    blocks_[0].input.reserve(kBlockSize);
-    // Workers never take the signals that remove an in-place fix's temporary file.
-    SignalsBlocked blocked;
-    try {
-      for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
-    } catch (...) {
-      stop();
-      throw;
-    }
-  }
+  using Queue = OrderedWorkQueue<Block, Deflater>;
 
-  ~GzipSink() override { stop(); }
+  // Null when memory for the blocks is lacking. A worker the system will not start is one fewer;
+  // without any, this thread compresses each block as it writes it.
+  static std::unique_ptr<GzipSink> create(UniqueFd fd, unsigned threads) {
+    auto queue = Queue::create(threads, 2 * threads + 1, CallerRuns::OnlyWithoutWorkers,
+                               [](Deflater& deflater, Block& block, const StopFlag&) {
+                                 block.error.reset();
+                                 if (auto compressed = deflater.compress(block); !compressed) {
+                                   block.error = compressed.error();
+                                 }
+                               });
+    if (!queue) return nullptr;
+    std::unique_ptr<GzipSink> sink(new GzipSink(std::move(fd), std::move(queue)));
+    sink->current_ = sink->queue_->acquire();
+    sink->start_block(*sink->current_);
+    return sink;
+  }
 
   std::expected<void, IoError> write(std::string_view bytes) override {
     while (!bytes.empty()) {
-      Block& block = blocks_[current_];
+      Block& block = *current_;
       const std::size_t room = kBlockSize - block.input.size();
       const std::size_t take = std::min(room, bytes.size());
       block.input.append(bytes.data(), take);
       bytes.remove_prefix(take);
       if (block.input.size() == kBlockSize) {
         submit(block);
-        current_ = (current_ + 1) % blocks_.size();
-        if (auto ready = reuse(blocks_[current_]); !ready) return ready;
+        current_ = queue_->acquire();
+        if (current_ == nullptr) {
+          // Every block is out: the oldest is written to make room.
+          if (auto written = write_oldest(); !written) return std::unexpected(written.error());
+          current_ = queue_->acquire();
+        }
+        start_block(*current_);
       }
     }
     return {};
   }
 
   std::expected<void, IoError> finish() override {
-    Block& block = blocks_[current_];
-    block.last = true;
-    submit(block);
-    // The oldest block still queued follows the current one in the ring.
-    for (std::size_t i = 1; i <= blocks_.size(); ++i) {
-      Block& next = blocks_[(current_ + i) % blocks_.size()];
-      if (!next.queued) continue;
-      if (auto written = write_out(next); !written) return written;
+    current_->last = true;
+    submit(*current_);
+    current_ = nullptr;
+    for (;;) {
+      auto written = write_oldest();
+      if (!written) return std::unexpected(written.error());
+      if (!*written) break;
     }
     std::string trailer;
     append_le32(trailer, crc_);
@@ -153,6 +155,17 @@ class GzipSink final : public ByteSink {
   }
 
  private:
+  GzipSink(UniqueFd fd, std::unique_ptr<Queue> queue)
+      : fd_(std::move(fd)), queue_(std::move(queue)) {}
+
+  // Makes `block` ready to be filled after the data so far.
+  void start_block(Block& block) const {
+    block.input.clear();
+    block.input.reserve(kBlockSize);
+    block.dictionary = tail_;
+    block.last = false;
+  }
+
   void submit(Block& block) {
     // The next block's dictionary: the last 32 KiB of the data so far.
     std::string_view data = block.input;
@@ -162,104 +175,53 @@ class GzipSink final : public ByteSink {
       tail_ = block.dictionary + block.input;
       if (tail_.size() > kDictionarySize) tail_.erase(0, tail_.size() - kDictionarySize);
     }
-    {
-      std::lock_guard lock(mutex_);
-      block.queued = true;
-      block.done = false;
-      queue_.push_back(&block);
-    }
-    work_ready_.notify_one();
+    queue_->submit(block);
   }
 
-  // Makes `block` ready to be filled: its earlier content written out, the dictionary set.
-  std::expected<void, IoError> reuse(Block& block) {
-    if (block.queued) {
-      if (auto written = write_out(block); !written) return written;
+  // Writes the oldest block compressed and not yet written; false when there is none.
+  std::expected<bool, IoError> write_oldest() {
+    const auto taken = queue_->take();
+    if (taken.job == nullptr) return false;
+    Block& block = *taken.job;
+    if (taken.outcome == JobOutcome::OutOfMemory) return std::unexpected(IoError{"out of memory"});
+    if (taken.outcome != JobOutcome::Done) {
+      return std::unexpected(IoError{"deflate failed: worker stopped"});
     }
-    block.input.clear();
-    block.input.reserve(kBlockSize);
-    block.dictionary = tail_;
-    block.last = false;
-    return {};
-  }
-
-  std::expected<void, IoError> write_out(Block& block) {
-    {
-      std::unique_lock lock(mutex_);
-      block_done_.wait(lock, [&] { return block.done; });
-    }
-    block.queued = false;
     if (block.error) return std::unexpected(*block.error);
     if (!header_written_) {
       header_written_ = true;
       const std::string_view header(reinterpret_cast<const char*>(kHeader.data()), kHeader.size());
-      if (auto written = write_all(fd_.get(), header); !written) return written;
+      if (auto written = write_all(fd_.get(), header); !written) {
+        return std::unexpected(written.error());
+      }
     }
-    if (auto written = write_all(fd_.get(), block.output); !written) return written;
+    if (auto written = write_all(fd_.get(), block.output); !written) {
+      return std::unexpected(written.error());
+    }
     crc_ = static_cast<std::uint32_t>(
         crc32_combine(crc_, block.crc, static_cast<z_off_t>(block.input.size())));
     size_ += static_cast<std::uint32_t>(block.input.size());  // modulo 2^32, as gzip stores it
-    return {};
-  }
-
-  // Ends the workers; blocks still waiting for one are dropped.
-  void stop() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-      queue_.clear();
-    }
-    work_ready_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
-    workers_.clear();
-  }
-
-  void work() {
-    Deflater deflater;
-    for (;;) {
-      Block* block = nullptr;
-      {
-        std::unique_lock lock(mutex_);
-        work_ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-        if (stopping_) return;
-        block = queue_.front();
-        queue_.pop_front();
-      }
-      std::optional<IoError> error;
-      try {
-        if (auto compressed = deflater.compress(*block); !compressed) error = compressed.error();
-      } catch (const std::bad_alloc&) {
-        error = IoError{"out of memory"};
-      }
-      {
-        std::lock_guard lock(mutex_);
-        block->error = std::move(error);
-        block->done = true;
-      }
-      block_done_.notify_all();
-    }
+    queue_->recycle(block);
+    return true;
   }
 
   UniqueFd fd_;
-  std::vector<Block> blocks_;  // a ring: filled in turn, written out in the same turn
-  std::size_t current_ = 0;    // the block being filled
+  Block* current_ = nullptr;  // the block being filled
   std::string tail_;
   std::uint32_t crc_ = 0;
   std::uint32_t size_ = 0;
   bool header_written_ = false;
-
-  std::mutex mutex_;
-  std::condition_variable work_ready_;
-  std::condition_variable block_done_;
-  std::deque<Block*> queue_;
-  bool stopping_ = false;
-  std::vector<std::thread> workers_;  // joined by stop() before any member goes
+  // Blocks, filled in turn and written out in the same turn; its workers end (dropping blocks
+  // not yet compressed) before the sink goes.
+  std::unique_ptr<Queue> queue_;
 };
 
 }  // namespace
 
 std::expected<std::unique_ptr<ByteSink>, IoError> make_gzip_sink(UniqueFd fd, unsigned threads) {
-  return std::make_unique<GzipSink>(std::move(fd), std::max(1u, threads));
+  auto sink = GzipSink::create(std::move(fd), std::max(1u, threads));
+  if (!sink) return std::unexpected(IoError{"out of memory"});
+  return sink;
 }
 
 }  // namespace seqvet

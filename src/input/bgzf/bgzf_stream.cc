@@ -1,24 +1,20 @@
 #include "input/bgzf/bgzf_stream.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <limits>
-#include <mutex>
 #include <new>
-#include <optional>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "input/bgzf/bgzf_header.h"
+#include "input/bgzf/bgzf_probe.h"
 #include "input/gzip/block_inflater.h"
 #include "input/gzip/gzip_decoder.h"
 #include "input/read_size.h"
 #include "utils/little_endian.h"
+#include "utils/ordered_work_queue.h"
 
 namespace seqvet {
 namespace {
@@ -35,7 +31,6 @@ constexpr std::size_t kMaxBlockText = 64 * 1024;
 constexpr std::size_t kReadSize = 128 * 1024;
 // A member's trailer: CRC-32 and ISIZE.
 constexpr std::size_t kTrailerSize = 8;
-constexpr std::uint64_t kNoJob = std::numeric_limits<std::uint64_t>::max();
 
 // One BGZF block of a job: where it lies in the job's compressed bytes and in its text.
 struct Block {
@@ -48,9 +43,7 @@ struct Block {
 };
 
 struct Job {
-  enum class State { Free, Working, Done };
-  State state = State::Free;
-  std::uint64_t seq = kNoJob;
+  std::uint64_t seq = 0;         // its place in the input, from 0
   std::vector<char> compressed;  // whole blocks, as read
   std::vector<Block> blocks;
   std::unique_ptr<char[]> text = std::make_unique<char[]>(kJobText + kMaxBlockText);
@@ -94,22 +87,16 @@ class BgzfStream final : public LendingStream {
   // helper the system refuses to start (or has no memory for) is only a helper fewer; without
   // memory for the jobs the input goes to the serial decoder whole.
   void start(unsigned helpers) {
-    try {
-      jobs_ = std::vector<Job>(2 * (helpers + 1) + 1);
-    } catch (const std::bad_alloc&) {
-      jobs_.clear();
+    const std::size_t depth = helpers == 0 ? 1 : 2 * (helpers + 1) + 1;
+    queue_ = Queue::create(helpers, depth, CallerRuns::WhenWaiting,
+                           [this](BlockInflater& inflater, Job& job, const StopFlag& stop) {
+                             decode(job, inflater, stop);
+                           });
+    if (!queue_) {
       serial_ = std::make_unique<GzipDecoder>(std::move(input_));
       serial_buffer_ = std::make_unique<char[]>(kTextReadSize);
-      return;
-    }
-    try {
-      helpers_.reserve(helpers);
-      for (unsigned i = 0; i < helpers; ++i) helpers_.emplace_back([this] { help(); });
-    } catch (const std::exception&) {
     }
   }
-
-  ~BgzfStream() override { stop_helpers(); }
 
   std::expected<std::string_view, IoError> next_block() override {
     for (;;) {
@@ -123,9 +110,12 @@ class BgzfStream final : public LendingStream {
           switch_to_serial();
           continue;
       }
-      if (current_ != nullptr) release_current();
-      Job& job = take_next_job();
+      if (current_ != nullptr) queue_->recycle(*current_);
+      form_jobs();
+      // Never empty: the last job formed is taken before after_ leaves NextJob.
+      Job& job = *queue_->take().job;
       current_ = &job;
+      // A job that failed (no memory on its thread, say) has its blocks decoded up to `decoded`.
       const bool whole = job.decoded == job.blocks.size();
       const std::size_t good_text = whole ? job.text_size : job.blocks[job.decoded].text_offset;
       if (!whole || (job.last && !job.ends_input)) {
@@ -141,95 +131,25 @@ class BgzfStream final : public LendingStream {
 
  private:
   enum class After { NextJob, End, Serial };
+  using Queue = OrderedWorkQueue<Job, BlockInflater>;
 
-  // --- shared between the reader and the helpers, under mutex_ -------------------------------
-
-  // Forms the next job from the input and decodes it, when a job slot is free and no other thread
-  // is reading the input. Called with the lock held; returns with it held.
-  bool work_once(std::unique_lock<std::mutex>& lock, BlockInflater& inflater, bool on_helper) {
-    if (forming_ || scan_stopped_ || next_form_ >= released_ + jobs_.size()) return false;
-    Job& job = jobs_[next_form_ % jobs_.size()];
-    job.seq = next_form_++;
-    job.state = Job::State::Working;
-    forming_ = true;
-    lock.unlock();
-    form(job, on_helper);
-    lock.lock();
-    forming_ = false;
-    if (job.last) scan_stopped_ = true;
-    if (!scan_stopped_) wake_one_helper();
-    lock.unlock();
-    decode(job, inflater);
-    lock.lock();
-    job.state = Job::State::Done;
-    if (reader_waiting_ && job.seq == next_seq_) reader_cv_.notify_one();
-    return true;
-  }
-
-  void wake_one_helper() {
-    if (helpers_waiting_ > 0) helpers_cv_.notify_one();
-  }
-
-  // A helper that cannot get the memory of its decoder does no work: an exception must not leave
-  // the thread, and the reader decodes whatever the helpers leave.
-  void help() {
-    std::optional<BlockInflater> inflater;
-    try {
-      inflater.emplace();
-    } catch (const std::bad_alloc&) {
-      return;
+  // Forms jobs from the input into every free slot of the queue, up to the last job.
+  void form_jobs() {
+    while (!scan_stopped_) {
+      Job* job = queue_->acquire();
+      if (job == nullptr) return;
+      job->seq = next_form_++;
+      form(*job);
+      if (job->last) scan_stopped_ = true;
+      queue_->submit(*job);
     }
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-      if (work_once(lock, *inflater, true)) continue;
-      ++helpers_waiting_;
-      helpers_cv_.wait(lock);
-      --helpers_waiting_;
-    }
-  }
-
-  void stop_helpers() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    helpers_cv_.notify_all();
-    for (auto& helper : helpers_) helper.join();
-    helpers_.clear();
-  }
-
-  // --- the reader's side ----------------------------------------------------------------------
-
-  // The next job in order, decoded; the reader forms and decodes jobs itself rather than wait
-  // idle.
-  Job& take_next_job() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      Job& job = jobs_[next_seq_ % jobs_.size()];
-      if (job.seq == next_seq_ && job.state == Job::State::Done) {
-        ++next_seq_;
-        return job;
-      }
-      if (work_once(lock, inflater_, false)) continue;
-      reader_waiting_ = true;
-      reader_cv_.wait(lock);
-      reader_waiting_ = false;
-    }
-  }
-
-  void release_current() {
-    std::lock_guard lock(mutex_);
-    current_->state = Job::State::Free;
-    current_ = nullptr;
-    ++released_;
-    wake_one_helper();
   }
 
   // From the first block of serial_job_ not decoded, the rest of the input goes to GzipDecoder:
   // the compressed bytes already read (that block on, the later jobs, the scanner's pending
   // bytes), then the input itself.
   void switch_to_serial() {
-    stop_helpers();  // every job formed is now complete, and the input is no longer read
+    queue_->stop();  // the jobs not yet decoded stay so
     std::vector<char> kept;
     const Job& first = *serial_job_;
     const std::size_t from = serial_block_ < first.blocks.size()
@@ -237,14 +157,16 @@ class BgzfStream final : public LendingStream {
                                  : first.compressed.size();
     kept.insert(kept.end(), first.compressed.begin() + static_cast<std::ptrdiff_t>(from),
                 first.compressed.end());
-    for (std::uint64_t seq = first.seq + 1; seq < next_form_; ++seq) {
-      const Job& job = jobs_[seq % jobs_.size()];
-      kept.insert(kept.end(), job.compressed.begin(), job.compressed.end());
+    for (auto later = queue_->take(); later.job != nullptr; later = queue_->take()) {
+      kept.insert(kept.end(), later.job->compressed.begin(), later.job->compressed.end());
     }
     kept.insert(kept.end(), pending_.begin() + static_cast<std::ptrdiff_t>(pending_pos_),
                 pending_.end());
     // Blocks taken before mean the serial decoder starts after a member of the stream.
     const bool after_member = first.seq > 0 || from > 0;
+    current_ = nullptr;
+    serial_job_ = nullptr;
+    queue_.reset();
     serial_ = std::make_unique<GzipDecoder>(
         std::make_unique<ResumedInput>(std::move(kept), std::move(input_)), after_member);
     serial_buffer_ = std::make_unique<char[]>(kTextReadSize);
@@ -256,7 +178,7 @@ class BgzfStream final : public LendingStream {
     return std::string_view(serial_buffer_.get(), *got);
   }
 
-  // --- the scanner: only the thread that holds forming_ -------------------------------------
+  // --- the scanner, on the reader's thread ------------------------------------------------------
 
   // Makes at least `count` input bytes available in pending_, unless the input ends or fails
   // first; returns how many are available.
@@ -283,7 +205,7 @@ class BgzfStream final : public LendingStream {
   // is not a plain BGZF block whose bytes are all there (the serial decoder will judge it). When
   // memory runs out, the job ends after its last whole block and is the last: the serial decoder
   // goes on from the first block not taken, so the text stays exact.
-  void form(Job& job, bool on_helper) {
+  void form(Job& job) {
     job.compressed.clear();
     job.blocks.clear();
     job.text_size = 0;
@@ -291,7 +213,7 @@ class BgzfStream final : public LendingStream {
     job.last = false;
     job.ends_input = false;
     try {
-      take_blocks(job, on_helper);
+      take_blocks(job);
     } catch (const std::bad_alloc&) {
       // The block being added may be in `compressed` without its entry in `blocks`; the input
       // position has not passed it.
@@ -302,7 +224,7 @@ class BgzfStream final : public LendingStream {
     }
   }
 
-  void take_blocks(Job& job, bool on_helper) {
+  void take_blocks(Job& job) {
     while (job.text_size < kJobText && job.compressed.size() < kJobCompressed) {
       const std::size_t available = ensure(12);
       if (available == 0) {
@@ -335,15 +257,20 @@ class BgzfStream final : public LendingStream {
       block.text_size = text_size;
       block.crc = little_endian_32(head + header->block_size - 8);
       job.compressed.insert(job.compressed.end(), head, head + header->block_size);
-      if (on_helper && hook_ != nullptr) hook_();
       job.blocks.push_back(block);
       job.text_size += text_size;
       pending_pos_ += header->block_size;
     }
   }
 
-  static void decode(Job& job, BlockInflater& inflater) {
+  // --- on the thread that runs the job ----------------------------------------------------------
+
+  // Decodes the job's blocks in order up to the first that fails; what the hook throws leaves
+  // the rest undecoded the same way.
+  void decode(Job& job, BlockInflater& inflater, const StopFlag& stop) const {
     for (const Block& block : job.blocks) {
+      if (stop.requested()) return;
+      if (hook_ != nullptr) hook_();
       const std::string_view data(job.compressed.data() + block.offset + block.header_size,
                                   block.size - block.header_size - kTrailerSize);
       if (!inflater.inflate(data, job.text.get() + block.text_offset, block.text_size, block.crc)) {
@@ -354,20 +281,6 @@ class BgzfStream final : public LendingStream {
   }
 
   std::unique_ptr<ByteStream> input_;
-
-  std::mutex mutex_;
-  std::condition_variable reader_cv_;
-  std::condition_variable helpers_cv_;
-  std::vector<Job> jobs_;        // job `seq` lives in jobs_[seq % size]
-  std::uint64_t next_form_ = 0;  // the next job to form
-  std::uint64_t released_ = 0;   // jobs the reader is done with
-  std::uint64_t next_seq_ = 0;   // the job the reader takes next
-  bool forming_ = false;         // a thread is reading the input
-  bool scan_stopped_ = false;    // the last job is formed
-  bool stopping_ = false;
-  bool reader_waiting_ = false;
-  int helpers_waiting_ = 0;
-  std::vector<std::thread> helpers_;
   const BgzfHelperHook hook_;
 
   // The scanner's state (see form()).
@@ -375,24 +288,32 @@ class BgzfStream final : public LendingStream {
   std::size_t pending_pos_ = 0;
   bool input_done_ = false;
   bool input_failed_ = false;  // the input reported an error, left for the serial decoder
+  std::uint64_t next_form_ = 0;
+  bool scan_stopped_ = false;  // the last job is formed
 
   // The reader's state.
-  BlockInflater inflater_;
   Job* current_ = nullptr;  // the job whose text was lent last
   After after_ = After::NextJob;
   const Job* serial_job_ = nullptr;
   std::size_t serial_block_ = 0;
   std::unique_ptr<ByteStream> serial_;
   std::unique_ptr<char[]> serial_buffer_;
+
+  std::unique_ptr<Queue> queue_;  // first to go: its workers stop before the rest
 };
 
 }  // namespace
 
-std::unique_ptr<ByteStream> make_bgzf_stream(std::unique_ptr<ByteStream> compressed,
-                                             unsigned helpers, BgzfHelperHook hook) {
+std::unique_ptr<ByteStream> make_probed_bgzf_stream(std::unique_ptr<ByteStream> compressed,
+                                                    unsigned helpers, BgzfHelperHook hook) {
   auto stream = std::make_unique<BgzfStream>(std::move(compressed), hook);
   stream->start(helpers);
   return stream;
+}
+
+std::unique_ptr<ByteStream> make_bgzf_stream(std::unique_ptr<ByteStream> compressed,
+                                             unsigned helpers) {
+  return make_probed_bgzf_stream(std::move(compressed), helpers, nullptr);
 }
 
 }  // namespace seqvet

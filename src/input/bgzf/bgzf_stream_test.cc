@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "input/bgzf/bgzf_probe.h"
 #include "input/bgzf/bgzf_test_util.h"
 #include "input/gzip/gzip_decoder.h"
 
@@ -229,8 +230,8 @@ TEST(BgzfStreamTest, AHelperOutOfMemoryLeavesTheRestToTheSerialDecoder) {
         SCOPED_TRACE(f.name + ", out of memory after " + std::to_string(blocks) + " blocks, " +
                      std::to_string(helpers) + " helpers");
         blocks_before_memory_runs_out = blocks;
-        auto stream = make_bgzf_stream(std::make_unique<MemoryStream>(f.file, 100000), helpers,
-                                       allocate_until_memory_runs_out);
+        auto stream = make_probed_bgzf_stream(std::make_unique<MemoryStream>(f.file, 100000),
+                                              helpers, allocate_until_memory_runs_out);
         EXPECT_EQ(test_support::read_to_end(*stream), expected);
       }
     }

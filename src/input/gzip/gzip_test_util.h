@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "input/gzip/parallel_gzip_stream.h"
+#include "input/gzip/parallel_gzip_probe.h"
 #include "input/gzip/stream_test_util.h"
 #include "input/input_file.h"
 
@@ -103,9 +103,9 @@ enum class Reading { kByCopy, kByBlocks };
 // What the parallel single-member decoder makes of `file`; nothing when blocks are asked for and
 // the stream does not lend them.
 inline std::optional<Decoded> decode_parallel_gzip(InputFile file, unsigned helpers,
-                                                   const ParallelGzipTuning& tuning,
+                                                   const ParallelGzipProbe& tuning,
                                                    Reading reading) {
-  auto stream = make_parallel_gzip_stream(std::move(file), helpers, tuning);
+  auto stream = make_probed_parallel_gzip_stream(std::move(file), helpers, tuning);
   if (reading == Reading::kByCopy) return read_to_end(*stream);
   if (!stream->lends_blocks()) return std::nullopt;
   return blocks_to_end(*stream);

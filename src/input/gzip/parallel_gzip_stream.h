@@ -1,8 +1,6 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 
 #include "input/byte_stream.h"
@@ -15,12 +13,6 @@ struct ParallelGzipTuning {
   // Compressed bytes per chunk: a chunk starts at the first DEFLATE block that begins on a byte
   // boundary at or after a multiple of this size.
   std::size_t chunk_size = std::size_t{1} << 20;
-  // For tests: counts the chunks decoded ahead without their window and then taken as decoded.
-  std::atomic<std::uint64_t>* chunks_taken_ahead = nullptr;
-  // For tests: the decoder from the start waits for a chunk still being decoded ahead instead of
-  // going past it, and the helpers decode ahead whichever side sets the pace, at normal
-  // priority, so that chunks are taken however busy the machine is.
-  bool wait_for_chunks_ahead = false;
 };
 
 // Whether `file` can be decoded by make_parallel_gzip_stream: a regular file (read at any offset)
@@ -31,10 +23,11 @@ bool suits_parallel_gzip(const InputFile& file, const ParallelGzipTuning& tuning
 // (at least one); the reader only takes the text. One helper (the runner) decodes the file from
 // its start, as the serial decoder does; the other helpers (at most three) decode chunks further
 // on without knowing the 32 KiB of text before them, twice with two different stand-in windows,
-// which tells every byte copied from the unknown window and from where. A chunk decoded ahead is
-// taken only when the runner reaches exactly its first bit at a block boundary; its copied bytes
-// are then filled in from the real window, and the runner resumes at its end. Text is checked
-// against the member's CRC-32 and length. Whatever fails (a damaged stream, a mismatched
+// which tells every byte copied from the unknown window and from where (the words, and the
+// decoding of a chunk on one thread: chunk_decoder.h). A chunk decoded ahead is taken only when
+// the runner reaches exactly its first bit at a block boundary (the rule: ChunkVerifier); its
+// copied bytes are then filled in from the real window, and the runner resumes at its end. Text
+// is checked against the member's CRC-32 and length. Whatever fails (a damaged stream, a mismatched
 // checksum, a read error) sends the whole file to GzipDecoder from its start, whose text of the
 // range already delivered is checked against it and then skipped: the bytes delivered and the
 // error that ends them are exactly those of GzipDecoder over the file. Memory is bounded whatever

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "input/gzip/gzip_test_util.h"
+#include "input/gzip/parallel_gzip_probe.h"
 #include "input/gzip/stream_test_util.h"
 
 namespace seqvet {
@@ -314,7 +315,7 @@ TEST(ParallelGzipStreamTest, ChunksDecodedAheadAreTaken) {
   const std::string file =
       gzip_member(parts_of(fastq_text(4 * kMiB, 11), 32 * kKiB), {.flush = Z_SYNC_FLUSH});
   std::atomic<std::uint64_t> taken{0};
-  auto stream = make_parallel_gzip_stream(
+  auto stream = make_probed_parallel_gzip_stream(
       memory_file(file), 3,
       {.chunk_size = 16 * kKiB, .chunks_taken_ahead = &taken, .wait_for_chunks_ahead = true});
   // A pause after the first bytes lets the helpers run ahead of the reader.
@@ -396,7 +397,7 @@ TEST(ParallelGzipStreamTest, HighlyCompressibleTextKeepsMemoryBounded) {
   if (child == 0) {
     const long before = status_kib("VmRSS");
     {
-      auto stream = make_parallel_gzip_stream(
+      auto stream = make_probed_parallel_gzip_stream(
           memory_file(file), 4, {.chunk_size = 32 * kKiB, .wait_for_chunks_ahead = true});
       std::uint64_t total = 0;
       for (;;) {
