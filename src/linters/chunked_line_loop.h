@@ -15,8 +15,8 @@
 
 #include "input/read_size.h"
 #include "linters/chunk_events.h"
-#include "linters/chunk_workers.h"
 #include "linters/line_loop.h"
+#include "utils/ordered_work_queue.h"
 
 namespace seqvet {
 
@@ -70,52 +70,55 @@ class ChunkedLineLoop {
     // Chunks in flight: enough for every worker to have one ahead, within 64 MiB of text.
     const std::size_t depth = std::clamp<std::size_t>((std::size_t{64} << 20) / chunk_size, 2,
                                                       2 * std::size_t{threads} + 2);
-    std::vector<std::unique_ptr<Chunk>> ring(depth);
     // The reader lints too while it waits: one worker fewer than the file's threads.
-    ChunkWorkers workers(threads - 1);  // after the ring: stopped before the chunks go
-    std::uint64_t next_read = 0;
-    std::uint64_t next_merge = 0;
+    auto queue =
+        Queue::create(threads - 1, depth, CallerRuns::WhenWaiting,
+                      [this](NoWorkerState&, Chunk& chunk, const StopFlag&) { lint_lines(chunk); });
+    if (!queue) {
+      loop_.run(source);
+      return;
+    }
     bool at_end = false;
     std::optional<IoError> failure;
     pending_stop_ = loop_.ctx.report().errors >= options_.max_errors;
     for (;;) {
-      while (!at_end && next_read - next_merge < depth) {
-        auto& slot = ring[next_read % depth];
-        if (!slot) {
-          slot = std::make_unique<Chunk>(rules_);
+      while (!at_end) {
+        Chunk* chunk = queue->acquire();
+        if (chunk == nullptr) break;
+        if (!chunk->rules) {
+          chunk->rules.emplace(rules_);
           // Room for the chunk and the read that takes it past its size, so that it never grows.
-          slot->text.reserve(chunk_size + kTextReadSize);
+          chunk->text.reserve(chunk_size + kTextReadSize);
         }
-        Chunk& chunk = *slot;
-        chunk.text.clear();
-        auto got = source.read_lines(chunk.text, chunk_size);
+        chunk->text.clear();
+        auto got = source.read_lines(chunk->text, chunk_size);
         if (!got || *got == 0) {
           if (!got) failure = got.error();
           at_end = true;
         }
-        if (chunk.text.empty()) break;
-        workers.submit([this, &chunk] { lint_chunk(chunk); }, chunk.done);
-        ++next_read;
+        if (chunk->text.empty()) {
+          queue->recycle(*chunk);
+          break;
+        }
+        queue->submit(*chunk);
       }
-      if (next_merge == next_read) break;
-      Chunk& chunk = *ring[next_merge % depth];
-      workers.wait(chunk.done);
-      const Outcome outcome = merge(chunk);
-      ++next_merge;
+      const auto taken = queue->take();
+      if (taken.job == nullptr) break;
+      Chunk& chunk = *taken.job;
+      // A job that failed (memory, say) is linted again line by line, and so is the rest.
+      const Outcome outcome =
+          taken.outcome == JobOutcome::Done ? merge(chunk) : Outcome{.serial_from = 0};
       if (outcome.stop) return;
       if (outcome.relint) {
         if (!serial(chunk.text)) return;
         pending_stop_ = loop_.ctx.report().errors >= options_.max_errors;
-        continue;
-      }
-      if (outcome.serial_from) {
+      } else if (outcome.serial_from) {
         // Line by line from here: the rest of this chunk, the chunks read after it, the source.
         // The workers stop first: the rules of the whole file may change what they read.
-        workers.cancel();
-        for (std::uint64_t k = next_merge; k < next_read; ++k) workers.wait(ring[k % depth]->done);
+        queue->stop();
         if (!serial(std::string_view(chunk.text).substr(*outcome.serial_from))) return;
-        for (; next_merge < next_read; ++next_merge) {
-          if (!serial(ring[next_merge % depth]->text)) return;
+        for (auto later = queue->take(); later.job != nullptr; later = queue->take()) {
+          if (!serial(later.job->text)) return;
         }
         if (failure) {
           loop_.read_failed(*failure);
@@ -124,22 +127,20 @@ class ChunkedLineLoop {
         }
         return;
       }
+      queue->recycle(chunk);
     }
     if (failure) loop_.read_failed(*failure);
   }
 
  private:
   struct Chunk {
-    explicit Chunk(const Rules& whole_file) : rules(whole_file) {}
     std::string text;
-    Rules rules;  // the copy that lints the chunk
+    std::optional<Rules> rules;  // the copy that lints the chunk, made at its first use
     std::optional<LintContext> ctx;
     Events events;
     std::vector<std::uint64_t> counted;  // a bit per line: the error-limit test follows it
     std::uint64_t lines = 0;
     std::optional<std::size_t> apart_at;  // where a line that cannot be linted apart starts
-    bool failed = false;
-    std::atomic<bool> done{true};
 
     bool is_counted(std::uint64_t line) const { return (counted[line >> 6] >> (line & 63)) & 1; }
     // The first counted line in [from, to], or 0.
@@ -156,17 +157,8 @@ class ChunkedLineLoop {
     }
   };
 
-  // Lints one chunk on a worker.
-  void lint_chunk(Chunk& chunk) {
-    try {
-      lint_lines(chunk);
-    } catch (const std::exception&) {
-      chunk.failed = true;  // the merge lints the chunk line by line
-    }
-  }
-
+  // Lints one chunk on a worker (or on the reader while it waits).
   void lint_lines(Chunk& chunk) {
-    chunk.failed = false;
     chunk.apart_at.reset();
     chunk.lines = 0;
     chunk.counted.assign(chunk.text.size() / 64 + 2, 0);
@@ -175,10 +167,10 @@ class ChunkedLineLoop {
     LintContext& ctx = *chunk.ctx;
     ctx.line_number = Events::kFirstLine - 1;
     const std::string_view text = chunk.text;
-    if constexpr (requires { chunk.rules.begin_chunk(&chunk.events, text); }) {
-      chunk.rules.begin_chunk(&chunk.events, text);
+    if constexpr (requires { chunk.rules->begin_chunk(&chunk.events, text); }) {
+      chunk.rules->begin_chunk(&chunk.events, text);
     } else {
-      chunk.rules.begin_chunk(&chunk.events);
+      chunk.rules->begin_chunk(&chunk.events);
     }
     const bool plain_ascii = is_plain_ascii(text);
     Scanner scanner;
@@ -188,7 +180,7 @@ class ChunkedLineLoop {
       const std::size_t lf = find_line_end(scanner, rest);
       const std::string_view raw = rest.substr(0, lf < rest.size() ? lf + 1 : rest.size());
       const std::string_view line = strip_line_terminator(raw);
-      if (!chunk.rules.lints_apart(line)) [[unlikely]] {
+      if (!chunk.rules->lints_apart(line)) [[unlikely]] {
         chunk.apart_at = pos;
         return;
       }
@@ -208,9 +200,9 @@ class ChunkedLineLoop {
       }
       bool counted;
       if constexpr (kScansLines<Rules>) {
-        counted = chunk.rules.on_line(ctx, line, scanner);
+        counted = chunk.rules->on_line(ctx, line, scanner);
       } else {
-        counted = chunk.rules.on_line(ctx, line);
+        counted = chunk.rules->on_line(ctx, line);
       }
       chunk.counted[number >> 6] |= std::uint64_t{counted} << (number & 63);
     }
@@ -234,9 +226,8 @@ class ChunkedLineLoop {
 
   // Merges a linted chunk into the file's report, in file order.
   Outcome merge(Chunk& chunk) {
-    if (chunk.failed) return {.serial_from = 0};
-    if constexpr (requires { rules_.accepts(chunk.rules); }) {
-      if (!rules_.accepts(chunk.rules)) return {.relint = true};
+    if constexpr (requires { rules_.accepts(*chunk.rules); }) {
+      if (!rules_.accepts(*chunk.rules)) return {.relint = true};
     }
     LintContext& ctx = loop_.ctx;
     const std::uint64_t base = ctx.line_number;
@@ -290,10 +281,10 @@ class ChunkedLineLoop {
         return stop_at(counted);
       }
     }
-    if constexpr (requires { rules_.absorb(chunk.rules, base + 1); }) {
-      rules_.absorb(chunk.rules, base + 1);
+    if constexpr (requires { rules_.absorb(*chunk.rules, base + 1); }) {
+      rules_.absorb(*chunk.rules, base + 1);
     } else {
-      rules_.absorb(chunk.rules);
+      rules_.absorb(*chunk.rules);
     }
     ctx.line_number = base + chunk.lines;
     if (chunk.apart_at) return {.serial_from = *chunk.apart_at};
@@ -331,6 +322,9 @@ class ChunkedLineLoop {
     }
     return true;
   }
+
+  struct NoWorkerState {};
+  using Queue = OrderedWorkQueue<Chunk, NoWorkerState>;
 
   LineLoop<Rules>& loop_;
   Rules& rules_;
