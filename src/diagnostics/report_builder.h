@@ -5,6 +5,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "diagnostics/file_report.h"
 #include "diagnostics/message.h"
@@ -41,6 +42,7 @@ class ReportBuilder {
     if (!rules_.allows(finding.rule)) return;
     if (!keep_findings_) {
       report_.count(finding.severity);
+      if (note_findings_) noted_.push_back({finding.line.value_or(current_line), finding.severity});
       return;
     }
     keep(finding, current_line, make_message(report_.texts(), message, values...));
@@ -50,6 +52,18 @@ class ReportBuilder {
   // line `line`; its texts are kept again here (its help too when `from`, the other report's
   // store, holds it).
   void add_kept(const Diagnostic& diagnostic, std::uint64_t line, const TextStore& from);
+
+  // The findings added so far (counted, whether kept or not).
+  std::uint64_t count() const { return report_.errors + report_.warnings; }
+
+  // A builder that keeps no finding can still note the line and severity of each (lines linted
+  // apart, whose findings are merged into a report later).
+  struct Noted {
+    std::uint64_t line = 0;
+    Severity severity = Severity::Error;
+  };
+  void note_findings() { note_findings_ = true; }
+  const std::vector<Noted>& noted() const { return noted_; }
 
   // A text built for one finding (a help naming an option value), kept with the report.
   std::string_view keep_text(std::string_view text) { return report_.texts().keep(text); }
@@ -62,6 +76,8 @@ class ReportBuilder {
 
   FileReport report_;
   bool keep_findings_;
+  bool note_findings_ = false;
+  std::vector<Noted> noted_;
   RuleSelection rules_;
   std::optional<std::string_view> kept_path_;
   // The content kept last, for the next finding on the same line.

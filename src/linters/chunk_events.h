@@ -20,8 +20,8 @@ class ChunkEvents {
     Undecodable,  // a line that is not UTF-8
   };
   struct Entry {
-    std::uint64_t line;           // in the chunk, from 1
-    std::size_t findings_before;  // the chunk's findings made before it
+    std::uint64_t line;             // in the chunk, from 1
+    std::uint64_t findings_before;  // the chunk's findings made before it
     Kind kind;
     std::size_t col;  // of GLB001
     Event event;
@@ -31,8 +31,7 @@ class ChunkEvents {
   void defer(const LintContext& ctx, const Event& event) { add(ctx, Kind::Rule, 0, event); }
 
   void add(const LintContext& ctx, Kind kind, std::size_t col, const Event& event = {}) {
-    entries_.push_back(
-        {ctx.line_number - kFirstLine + 1, ctx.report().diagnostics.size(), kind, col, event});
+    entries_.push_back({ctx.line_number - kFirstLine + 1, ctx.findings.count(), kind, col, event});
   }
 
   // A chunk's lines are numbered from here, far above any line of a file: a finding whose line

@@ -59,7 +59,6 @@ class ChunkedLineLoop {
   ChunkedLineLoop(LineLoop<Rules>& loop, Rules& rules, const CheckOptions& options,
                   std::string_view path, FileFormat format)
       : loop_(loop), rules_(rules), options_(options), path_(path), format_(format) {
-    worker_options_.quiet = false;  // a chunk keeps every finding; the merge counts or keeps it
     worker_options_.lint_threads = 0;
   }
 
@@ -67,9 +66,10 @@ class ChunkedLineLoop {
   // `threads` threads (the caller's included).
   void run(LineSource& source, unsigned threads) {
     const std::size_t chunk_size = std::max<std::size_t>(options_.lint_chunk_size, 1);
-    // Chunks in flight: enough for every worker to have one ahead, within 64 MiB of text.
-    const std::size_t depth = std::clamp<std::size_t>((std::size_t{64} << 20) / chunk_size, 2,
-                                                      2 * std::size_t{threads} + 2);
+    // Chunks in flight: one for every thread and two more (one being read, one waiting to be
+    // merged), within 64 MiB of text; each holds its text and findings until merged.
+    const std::size_t depth =
+        std::clamp<std::size_t>((std::size_t{64} << 20) / chunk_size, 2, std::size_t{threads} + 2);
     // The reader lints too while it waits: one worker fewer than the file's threads.
     auto queue =
         Queue::create(threads - 1, depth, CallerRuns::WhenWaiting,
@@ -165,6 +165,8 @@ class ChunkedLineLoop {
     chunk.events.clear();
     chunk.ctx.emplace(path_, worker_options_, format_);
     LintContext& ctx = *chunk.ctx;
+    // A run that keeps no finding needs only where each fell and its severity.
+    if (options_.quiet) ctx.findings.note_findings();
     ctx.line_number = Events::kFirstLine - 1;
     const std::string_view text = chunk.text;
     if constexpr (requires { chunk.rules->begin_chunk(&chunk.events, text); }) {
@@ -231,7 +233,14 @@ class ChunkedLineLoop {
     }
     LintContext& ctx = loop_.ctx;
     const std::uint64_t base = ctx.line_number;
+    // The chunk's findings, or in a run that keeps none their lines and severities.
     const auto& findings = chunk.ctx->report().diagnostics;
+    const auto& noted = chunk.ctx->findings.noted();
+    const bool kept = !options_.quiet;
+    const std::size_t finding_count = kept ? findings.size() : noted.size();
+    const auto line_of = [&](std::size_t i) {
+      return kept ? findings[i].line_number : noted[i].line;
+    };
     const TextStore& from = chunk.ctx->findings.report().texts();
     const auto& entries = chunk.events.entries();
     std::size_t fi = 0;
@@ -248,13 +257,13 @@ class ChunkedLineLoop {
       if (!pending_stop_ && ctx.report().errors >= options_.max_errors) pending_stop_ = true;
       return pending_stop_ && chunk.is_counted(line);
     };
-    while (fi < findings.size() || ei < entries.size()) {
+    while (fi < finding_count || ei < entries.size()) {
       const bool entry_first = ei < entries.size() && entries[ei].findings_before <= fi;
       std::uint64_t line = current;
       if (entry_first) {
         line = entries[ei].line;
-      } else if (findings[fi].line_number >= Events::kFirstLine) {
-        line = findings[fi].line_number - Events::kFirstLine + 1;
+      } else if (line_of(fi) >= Events::kFirstLine) {
+        line = line_of(fi) - Events::kFirstLine + 1;
       }
       if (line != current) {
         if (current != 0 && line_done(current)) return stop_at(current);
@@ -267,6 +276,8 @@ class ChunkedLineLoop {
       }
       if (entry_first) {
         apply(entries[ei++], base);
+      } else if (!kept) {
+        ctx.findings.report().count(noted[fi++].severity);
       } else {
         const Diagnostic& finding = findings[fi++];
         const std::uint64_t number = finding.line_number >= Events::kFirstLine
