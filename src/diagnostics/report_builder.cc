@@ -26,6 +26,10 @@ void ReportBuilder::add_kept(const Diagnostic& diagnostic, std::uint64_t line,
        line, diagnostic.message.kept_in(report_.texts()));
 }
 
+void ReportBuilder::note(const Finding& finding, std::uint64_t current_line) {
+  noted_.push_back({finding.line.value_or(current_line), finding.severity});
+}
+
 void ReportBuilder::keep(const Finding& finding, std::uint64_t current_line, Message message) {
   Diagnostic d;
   d.rule = finding.rule;

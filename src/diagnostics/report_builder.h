@@ -42,7 +42,7 @@ class ReportBuilder {
     if (!rules_.allows(finding.rule)) return;
     if (!keep_findings_) {
       report_.count(finding.severity);
-      if (note_findings_) noted_.push_back({finding.line.value_or(current_line), finding.severity});
+      if (note_findings_) note(finding, current_line);
       return;
     }
     keep(finding, current_line, make_message(report_.texts(), message, values...));
@@ -73,6 +73,7 @@ class ReportBuilder {
 
  private:
   void keep(const Finding& finding, std::uint64_t current_line, Message message);
+  void note(const Finding& finding, std::uint64_t current_line);
 
   FileReport report_;
   bool keep_findings_;

@@ -166,8 +166,10 @@ class LineLoop {
     return std::move(ctx.findings.report());
   }
 
-  // The lines of `source` up to its end, the error limit or a read failure.
-  void run(LineSource& source) {
+  // The lines of `source` up to its end, the error limit or a read failure. Everything the loop
+  // calls is inlined into it (the rules are called from the chunked loop too, which would leave
+  // them out of line and cost a fifth more per BED record).
+  [[gnu::flatten]] void run(LineSource& source) {
     Scanner scanner;
     for (;;) {
       auto next = [&] {
