@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "linters/lint_context.h"
@@ -38,11 +41,19 @@ class ChunkEvents {
   // is below it names its line itself.
   static constexpr std::uint64_t kFirstLine = std::uint64_t{1} << 40;
 
+  // A copy of `text` that lives until the chunk is merged, for an event whose text is not part of
+  // the chunk's lines (a key the rules hold in a buffer of their own).
+  std::string_view keep(std::string_view text) { return kept_.emplace_back(text); }
+
   const std::vector<Entry>& entries() const { return entries_; }
-  void clear() { entries_.clear(); }
+  void clear() {
+    entries_.clear();
+    kept_.clear();
+  }
 
  private:
   std::vector<Entry> entries_;
+  std::deque<std::string> kept_;
 };
 
 }  // namespace seqvet

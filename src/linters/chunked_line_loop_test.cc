@@ -164,8 +164,12 @@ std::string vcf_file(Random& random) {
              pick(random, std::vector<std::string>{"PASS", "q10", "lowq", "."}) + "\t" +
              pick(random, std::vector<std::string>{"DP=5", ".", "XX=1", "DP=a", "DP=3;YY"});
       if (samples) {
-        line += "\t" + pick(random, std::vector<std::string>{"GT", "GT:ZZ", "."}) + "\t" +
-                pick(random, std::vector<std::string>{"0/1", "1|1", "x"}) + "\t0/0";
+        // Keys past the short-string buffer: an event must not keep a view of the FORMAT the
+        // rules hold, which the next FORMAT overwrites.
+        line += "\t" +
+                pick(random, std::vector<std::string>{"GT", "GT:ZZ", ".", "GT:UNDECLAREDLONGKEY:AB",
+                                                      "GT:ANOTHERLONGKEYNAME"}) +
+                "\t" + pick(random, std::vector<std::string>{"0/1", "1|1", "x"}) + "\t0/0";
       }
     }
     out += damaged(random, line) + line_end(random);

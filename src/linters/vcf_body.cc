@@ -934,9 +934,12 @@ void VcfBodyChecker::report_undeclared(LintContext& ctx, std::string_view line,
   if (!reported_undeclared_.emplace(std::move(id)).second) return;
   if (deferred_ != nullptr) {
     // Reported once per file: only the merge knows whether the chunks before reported it.
-    deferred_->defer(
-        ctx,
-        {.kind = VcfEvent::Kind::Undeclared, .line = line, .name = key, .text = kind, .col = col});
+    // The key may lie in a buffer of this checker (the FORMAT keys): the event keeps a copy.
+    deferred_->defer(ctx, {.kind = VcfEvent::Kind::Undeclared,
+                           .line = line,
+                           .name = deferred_->keep(key),
+                           .text = kind,
+                           .col = col});
     return;
   }
   if (kind == "contig") {
