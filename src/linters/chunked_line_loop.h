@@ -158,7 +158,7 @@ class ChunkedLineLoop {
   };
 
   // Lints one chunk on a worker (or on the reader while it waits).
-  [[gnu::flatten]] void lint_lines(Chunk& chunk) {
+  SEQVET_LINE_LOOP_INLINE void lint_lines(Chunk& chunk) {
     chunk.apart_at.reset();
     chunk.lines = 0;
     chunk.counted.assign(chunk.text.size() / 64 + 2, 0);

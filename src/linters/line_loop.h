@@ -10,6 +10,14 @@
 #include "utils/byte_scan.h"
 #include "utils/utf8.h"
 
+// Inlines every call of a line loop into it: the loop of a format is its hot path. Sanitizer
+// builds, whose instrumentation makes such a function take minutes to compile, leave it out.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SEQVET_LINE_LOOP_INLINE
+#else
+#define SEQVET_LINE_LOOP_INLINE [[gnu::flatten]]
+#endif
+
 namespace seqvet {
 
 // Removes every trailing LF and CR, whatever their number and order.
@@ -169,7 +177,7 @@ class LineLoop {
   // The lines of `source` up to its end, the error limit or a read failure. Everything the loop
   // calls is inlined into it (the rules are called from the chunked loop too, which would leave
   // them out of line and cost a fifth more per BED record).
-  [[gnu::flatten]] void run(LineSource& source) {
+  SEQVET_LINE_LOOP_INLINE void run(LineSource& source) {
     Scanner scanner;
     for (;;) {
       auto next = [&] {
