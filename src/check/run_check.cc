@@ -136,10 +136,7 @@ std::expected<CheckSummary, CheckError> run_check(const std::vector<std::string>
   if (input.background_decoding) {
     const auto per_file = static_cast<unsigned>(static_cast<std::size_t>(workers) /
                                                 std::max<std::size_t>(paths->size(), 1));
-    // From four threads a file on, half of them decode a BGZF file and the others lint its
-    // chunks (decoding costs about as much as linting); below that decoding takes them all.
-    const unsigned decoding = per_file >= 4 ? per_file / 2 : per_file;
-    input.bgzf_threads = threads_for_one_file(std::max(decoding, 2u) - 1);
+    input.bgzf_threads = threads_for_one_file(std::max(per_file, 2u) - 1);
     input.decoding_threads = threads_for_one_file(per_file);
     // The file's lines are linted in chunks on the threads its decoding leaves, while its reader
     // reads and merges them.
